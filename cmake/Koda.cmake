@@ -1,0 +1,59 @@
+# One function for each kind of thing that the project builds.
+
+# Everything but the tests.
+add_custom_target(product)
+
+# koda_program(name sources...): a program in bin/.
+function(koda_program name)
+    add_executable(${name} ${ARGN})
+    add_dependencies(product ${name})
+    install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()
+
+# koda_library(name sources...): a shared library in lib/.
+function(koda_library name)
+    add_library(${name} SHARED ${ARGN})
+    target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+    add_dependencies(product ${name})
+    install(TARGETS ${name} LIBRARY DESTINATION lib)
+endfunction()
+
+# koda_native_library(name sources...): a library of native methods, which vmcore loads on request.
+function(koda_native_library name)
+    koda_library(${name} ${ARGN})
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}${KODA_MODULE_SUFFIX})
+    target_link_libraries(${name} PRIVATE vmcore)
+endfunction()
+
+# koda_classes(name folder sources...): assembles .kasm files into that folder of the build tree.
+function(koda_classes name folder)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+    add_custom_command(
+        OUTPUT ${name}.stamp
+        COMMAND kasm -d ${PROJECT_BINARY_DIR}/${folder} ${sources}
+        COMMAND ${CMAKE_COMMAND} -E touch ${name}.stamp
+        DEPENDS kasm ${sources}
+        COMMENT "Assembling ${name}")
+    add_custom_target(${name} ALL DEPENDS ${name}.stamp)
+    add_dependencies(product ${name})
+endfunction()
+
+# koda_test(name [CONCURRENT] SOURCES ... [LIBRARIES ...] [NEEDS targets...]): a GoogleTest program.
+# The tsan preset runs those marked CONCURRENT. NEEDS names what the tests run or load.
+function(koda_test name)
+    cmake_parse_arguments(TEST "CONCURRENT" "" "SOURCES;LIBRARIES;NEEDS" ${ARGN})
+    if(KODA_SANITIZE STREQUAL "thread" AND NOT TEST_CONCURRENT)
+        add_executable(${name} EXCLUDE_FROM_ALL ${TEST_SOURCES})
+    else()
+        add_executable(${name} ${TEST_SOURCES})
+        set(label $<IF:$<BOOL:${TEST_CONCURRENT}>,concurrent,serial>)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                             PROPERTIES LABELS ${label} TIMEOUT 300)
+    endif()
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+    target_compile_options(${name} PRIVATE -O0)
+    target_link_libraries(${name} PRIVATE ${TEST_LIBRARIES} GTest::gmock GTest::gtest_main)
+    if(TEST_NEEDS)
+        add_dependencies(${name} ${TEST_NEEDS})
+    endif()
+endfunction()

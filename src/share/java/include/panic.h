@@ -1,0 +1,13 @@
+// The fatal exits.
+#pragma once
+
+#include "export.h"
+
+[[noreturn]] void panic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void out_of_memory();
+
+// Dumps every thread, then panics.
+VM_EXPORT [[noreturn]] void assertionFailed(const char* file, int line);
+
+// Checked in every build. What only the debug build checks uses assert.
+#define sysAssert(condition) (__builtin_expect(!!(condition), 1) ? void() : assertionFailed(__FILE__, __LINE__))

@@ -1,0 +1,4 @@
+#include "interpreter.h"
+#include "opcodes.h"
+#include "options.h"
+#include "panic.h"
