@@ -199,6 +199,7 @@ struct fieldblock {
         stack_item static_value;           // a static of one word
         Ptr32<stack_item> static_address;  // a static long or double
     } u;
+    uint16_t constant_index;  // with ACC_VALKNOWN: the pool entry of the value
 };
 
 inline bool isWide(const fieldblock* fb) { return fb->signature[0] == 'J' || fb->signature[0] == 'D'; }
@@ -259,6 +260,9 @@ enum ClassFlag : uint16_t {
     CCF_IsSoftRef = 0x0008,      // java/lang/Ref or below it
     CCF_IsInitialized = 0x0010,  // has its superclass and its Class object
     CCF_IsVerified = 0x0040,
+    CCF_IsListed = 0x0100,    // forEachClass visits it
+    CCF_IsRunnable = 0x0200,  // only the static initialiser is left to do
+    CCF_IsReady = 0x0400,     // that has ended too: any thread may use the class
 };
 
 struct ClassClass {
@@ -290,6 +294,11 @@ struct ClassClass {
     uint16_t instance_size;
     uint16_t access;
     uint16_t flags;
+    ClassClass* older;          // the next for forEachClass
+    struct ClassBlock* blocks;  // the memory that the record owns
+    struct Resolver* resolver;  // the thread that is resolving it; guarded by the class lock
+    const char* failure;        // with CCF_IsError: the exception that every use raises
+    const char* failure_detail;
 };
 
 inline std::span<methodblock> methodsOf(const ClassClass* cb) { return {cb->methods, cb->methods_count}; }
