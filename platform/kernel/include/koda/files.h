@@ -1,0 +1,48 @@
+// The calls of Koda's C runtime that take a path. They answer as the host's do (-1 or null, and errno), and the
+// host's own calls serve for descriptors and streams. A file that nobody may write is read-only for every user.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "koda/status.h"
+
+namespace koda {
+
+// A directory cannot be opened.
+KODA_API int openFile(std::string_view path, int flags, int permissions = 0666);
+KODA_API FILE* openStream(std::string_view path, const char* mode);
+KODA_API int accessFile(std::string_view path, int mode);
+KODA_API int statFile(std::string_view path, struct stat* status);
+KODA_API int makeDirectory(std::string_view path);
+// Fails when `to` exists.
+KODA_API int renameFile(std::string_view from, std::string_view to);
+KODA_API int removeFile(std::string_view path);
+
+// Goes through the entries of one directory, "." and ".." apart, in no particular order.
+class KODA_API DirectorySearch {
+  public:
+    struct Entry {
+        std::string name;
+        bool isDirectory;  // else an ordinary file: devices and the like are passed over
+    };
+
+    explicit DirectorySearch(std::string_view directory);
+    ~DirectorySearch();
+    DirectorySearch(const DirectorySearch&) = delete;
+    DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+    // None at the end, and when the directory cannot be read.
+    std::optional<Entry> next();
+
+  private:
+    void* stream_;
+};
+
+}  // namespace koda
