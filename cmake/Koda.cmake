@@ -26,13 +26,16 @@ function(koda_native_library name)
 endfunction()
 
 # koda_classes(name folder sources...): assembles .kasm files into that folder of the build tree.
+# They may refer to any class of the library by its short name.
+set(KODA_CLASS_LIBRARY ${PROJECT_SOURCE_DIR}/platform/classes)
+file(GLOB_RECURSE KODA_CLASS_LIBRARY_SOURCES CONFIGURE_DEPENDS ${KODA_CLASS_LIBRARY}/*.kasm)
 function(koda_classes name folder)
     list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
     add_custom_command(
         OUTPUT ${name}.stamp
-        COMMAND kasm -d ${PROJECT_BINARY_DIR}/${folder} ${sources}
+        COMMAND kasm -d ${PROJECT_BINARY_DIR}/${folder} -I ${KODA_CLASS_LIBRARY} ${sources}
         COMMAND ${CMAKE_COMMAND} -E touch ${name}.stamp
-        DEPENDS kasm ${sources}
+        DEPENDS kasm ${sources} ${KODA_CLASS_LIBRARY_SOURCES}
         COMMENT "Assembling ${name}")
     add_custom_target(${name} ALL DEPENDS ${name}.stamp)
     add_dependencies(product ${name})

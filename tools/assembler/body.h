@@ -6,13 +6,13 @@
 namespace kasm {
 
 class Body {
-public:
+  public:
     Body(const MemberDecl& method, Pool& pool);
 
     // The content of the Code attribute.
     std::vector<uint8_t> assemble();
 
-private:
+  private:
     struct Local {
         std::string name;
         std::string signature;

@@ -14,7 +14,7 @@ struct Target {
 };
 
 class Code {
-public:
+  public:
     int size() const { return static_cast<int>(bytes_.data.size()); }
 
     // Whether execution may get to the end of what has been written.
@@ -36,7 +36,7 @@ public:
     // The code and the exception table, as a Code attribute has them.
     void write(Bytes& out) const;
 
-private:
+  private:
     struct Jump {
         Target target;
         int position;  // of the offset in the code

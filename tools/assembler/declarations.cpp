@@ -5,10 +5,9 @@ namespace kasm {
 namespace {
 
 constexpr std::pair<std::string_view, Access> kModifiers[] = {
-    {"public", kPublic},         {"private", kPrivate},     {"protected", kProtected},
-    {"static", kStatic},         {"final", kFinal},         {"synchronized", kSynchronized},
-    {"threadsafe", kThreadsafe}, {"transient", kTransient}, {"native", kNative},
-    {"abstract", kAbstract},
+    {"public", kPublic}, {"private", kPrivate},           {"protected", kProtected},   {"static", kStatic},
+    {"final", kFinal},   {"synchronized", kSynchronized}, {"threadsafe", kThreadsafe}, {"transient", kTransient},
+    {"native", kNative}, {"abstract", kAbstract},
 };
 
 std::optional<int> readModifier(Cursor& in) {

@@ -32,7 +32,7 @@ void appendCharacter(std::string& text, unsigned code) {
 }
 
 class Lexer {
-public:
+  public:
     explicit Lexer(const Source& source) : source_(source), rest_(source.text) {}
 
     Token next() {
@@ -47,7 +47,7 @@ public:
         return {Token::kPunctuation, take(1), line_};
     }
 
-private:
+  private:
     [[noreturn]] void fail(const std::string& message) const { failAt(source_.name, line_, message); }
 
     std::string take(size_t count) {

@@ -24,7 +24,7 @@ TokenFile tokenize(const Source& source);
 
 // Cheap to copy: a copy remembers a place in the text.
 class Cursor {
-public:
+  public:
     explicit Cursor(std::shared_ptr<const TokenFile> file) : file_(std::move(file)) {}
 
     const Token& peek(size_t ahead = 0) const;
@@ -45,7 +45,7 @@ public:
     [[noreturn]] void failHere(const std::string& message) const;  // at the next token
     [[noreturn]] void failExpecting(std::string_view what) const;
 
-private:
+  private:
     std::shared_ptr<const TokenFile> file_;
     size_t position_ = 0;
 };

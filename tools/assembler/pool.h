@@ -36,7 +36,7 @@ enum class Tag : uint8_t {
 };
 
 class Pool {
-public:
+  public:
     // Enters the class's named constants.
     Pool(const ClassDecl& decl, const Scope& scope);
 
@@ -60,7 +60,7 @@ public:
     void writeAttributes(Bytes& out, const std::vector<Attribute>& attributes);
     void write(Bytes& out) const { out.u2(count_).append(entries_.data); }
 
-private:
+  private:
     int readEntry(Cursor& in);
     int share(const Bytes& entry);
     int append(const std::vector<uint8_t>& entry);

@@ -101,7 +101,9 @@ std::vector<Member> Scope::candidates(const std::string& owner, const std::strin
         for (const MemberDecl& member : decl->members) {
             if (member.name != name || member.isMethod != isMethod) continue;
             const std::string type = signature(member, *decl);
-            const auto hides = [&](const Member& nearer) { return parametersOf(nearer.signature) == parametersOf(type); };
+            const auto hides = [&](const Member& nearer) {
+                return parametersOf(nearer.signature) == parametersOf(type);
+            };
             if (std::ranges::any_of(found, hides)) continue;
             found.push_back({decl->name, name, type, member.access, (decl->access & kInterface) != 0});
         }

@@ -16,7 +16,7 @@ struct Member {
 };
 
 class Scope {
-public:
+  public:
     Scope(const Library& assembled, const Library& library);
 
     // `from` is the class whose text holds the name.
@@ -25,7 +25,7 @@ public:
     std::string signature(const MemberDecl& member, const ClassDecl& from) const;
     Member member(const MemberName& name, bool isMethod, const ClassDecl& from, const Cursor& place) const;
 
-private:
+  private:
     using Classes = std::map<std::string, const ClassDecl*>;
 
     const ClassDecl* find(const std::string& name) const;

@@ -109,7 +109,8 @@ void Body::accessField(int instanceOpcode, int staticOpcode) {
 }
 
 void Body::call(const Member& method) {
-    if (method.inInterface) return emitInterfaceCall(opc_invokeinterface, pool_.member(Tag::kInterfaceMethodref, method));
+    if (method.inInterface)
+        return emitInterfaceCall(opc_invokeinterface, pool_.member(Tag::kInterfaceMethodref, method));
     const bool direct = method.name == "<init>" || (method.access & kPrivate);
     const int opcode = method.access & kStatic ? opc_invokestatic : direct ? opc_invokenonvirtual : opc_invokevirtual;
     emitMember(opcode, pool_.member(Tag::kMethodref, method));
