@@ -52,9 +52,7 @@ class KODA_API Mutex {
     void unlock() { release(); }
 
   private:
-    enum State : uint32_t { kFree, kTaken, kContended };
-
-    std::atomic<uint32_t> state_ = kFree;
+    std::atomic<uint32_t> state_ = 0;
     std::atomic<int32_t> owner_ = 0;  // a thread id
     uint32_t depth_ = 0;              // touched by the owner only
 };

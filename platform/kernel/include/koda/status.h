@@ -17,8 +17,6 @@ enum Status : int {
     kNotSuspended = 90,
     kBrokenPipe = 109,
     kInvalidName = 123,
-    kModuleNotFound = 126,
-    kExportNotFound = 127,
     kAlreadyExists = 183,
     kBadModule = 193,
     kPipeBusy = 231,

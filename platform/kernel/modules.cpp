@@ -1,0 +1,124 @@
+// Modules, on the host's dynamic loader.
+#include "koda/modules.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "host.h"
+#include "koda/files.h"
+#include "koda/paths.h"
+#include "koda/process.h"
+
+namespace koda {
+namespace {
+
+constexpr std::string_view kPrefix = "lib";
+constexpr std::string_view kExtension = ".so";
+
+struct Module {
+    void* host = nullptr;
+    std::string file;
+    uint32_t loads = 0;
+};
+
+class ModuleTable {
+  public:
+    ModuleHandle add(void* host, std::string file) {
+        std::scoped_lock guard(lock_);
+        auto module = std::ranges::find(modules_, host, &Module::host);
+        if (module == modules_.end()) module = modules_.insert(module, {host, std::move(file)});
+        ++module->loads;
+        return static_cast<ModuleHandle>(module - modules_.begin() + 1);
+    }
+
+    // An empty record for a bad handle.
+    Module get(ModuleHandle handle) {
+        std::scoped_lock guard(lock_);
+        return isLoaded(handle) ? modules_[handle - 1] : Module{};
+    }
+
+    Status drop(ModuleHandle handle) {
+        std::scoped_lock guard(lock_);
+        if (!isLoaded(handle)) return kInvalidHandle;
+        --modules_[handle - 1].loads;
+        return kOk;
+    }
+
+  private:
+    bool isLoaded(ModuleHandle handle) const { return handle - 1 < modules_.size() && modules_[handle - 1].loads > 0; }
+
+    std::mutex lock_;
+    std::vector<Module> modules_;  // Guarded by lock_. Handle n is element n - 1.
+};
+
+std::vector<std::string> directoriesToSearch(std::string_view name) {
+    if (fileNameOf(name) != name) return {std::string(directoryOf(name))};
+    std::vector<std::string> directories;
+    const char* libraryPath = std::getenv("LIBPATH");
+    for (std::string_view rest = libraryPath ? libraryPath : ""; !rest.empty();) {
+        std::string_view directory = rest.substr(0, rest.find(';'));
+        if (!directory.empty()) directories.emplace_back(directory);
+        rest.remove_prefix(std::min(directory.size() + 1, rest.size()));
+    }
+    directories.push_back(std::string(directoryOf(directoryOf(programPath()))) + "\\lib");
+    return directories;
+}
+
+std::optional<std::string> findModuleFile(std::string_view name) {
+    for (std::string& file : directoriesToSearch(name)) {
+        file.append("\\").append(kPrefix).append(fileNameOf(name)).append(kExtension);
+        if (accessFile(file, F_OK) == 0) return file;
+    }
+    return std::nullopt;
+}
+
+// The host's complaint begins with the file that it is about, and a colon.
+std::string_view moduleBlamedBy(std::string_view complaint) {
+    std::string_view file = fileNameOf(complaint.substr(0, complaint.find(": ")));
+    if (file.starts_with(kPrefix)) file.remove_prefix(kPrefix.size());
+    return file.substr(0, file.rfind(kExtension));
+}
+
+Status blame(std::string_view name, std::span<char> failedModule, Status status) {
+    if (!failedModule.empty()) failedModule[name.copy(failedModule.data(), failedModule.size() - 1)] = '\0';
+    return status;
+}
+
+bool belongsTo(void* address, void* host) {
+    Dl_info information;
+    void* holder = nullptr;
+    link_map* module = nullptr;
+    return dladdr1(address, &information, &holder, RTLD_DL_LINKMAP) && dlinfo(host, RTLD_DI_LINKMAP, &module) == 0 &&
+           holder == module;
+}
+
+}  // namespace
+
+Status loadModule(std::string_view name, ModuleHandle& module, std::span<char> failedModule) {
+    std::optional<std::string> file = findModuleFile(name);
+    if (!file) return blame(fileNameOf(name), failedModule, kFileNotFound);
+    void* host = dlopen(toHostPath(*file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!host) {
+        std::string_view culprit = moduleBlamedBy(dlerror());
+        return blame(culprit, failedModule, culprit == fileNameOf(name) ? kBadModule : kFileNotFound);
+    }
+    module = theOnly<ModuleTable>().add(host, fullPath(*file).value_or(*file));
+    return kOk;
+}
+
+void* findExport(ModuleHandle module, const char* name) {
+    void* host = theOnly<ModuleTable>().get(module).host;
+    void* address = host ? dlsym(host, name) : nullptr;
+    return address && belongsTo(address, host) ? address : nullptr;
+}
+
+std::string moduleFileName(ModuleHandle module) { return theOnly<ModuleTable>().get(module).file; }
+
+Status freeModule(ModuleHandle module) { return theOnly<ModuleTable>().drop(module); }
+
+}  // namespace koda
