@@ -39,7 +39,8 @@ T& theOnly() {
 // Owns a host descriptor.
 class Descriptor {
   public:
-    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
     Descriptor(Descriptor&& other) noexcept : descriptor_(other.release()) {}
     Descriptor& operator=(Descriptor&& other) noexcept {
         std::swap(descriptor_, other.descriptor_);
@@ -56,7 +57,7 @@ class Descriptor {
     int release() { return std::exchange(descriptor_, -1); }
 
   private:
-    int descriptor_;
+    int descriptor_ = -1;
 };
 
 inline Status statusOf(int hostError) {
