@@ -30,7 +30,8 @@ DateTime localDateTime() {
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
     int hundredths = static_cast<int>(now.tv_nsec / kNanosecondsPerHundredth);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, hundredths};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     hundredths};
 }
 
 Status RepeatingTimer::start(uint32_t milliseconds, Event& event) {

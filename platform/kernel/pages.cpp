@@ -28,7 +28,8 @@ class Region {
     // A process whose address space is limited gets a smaller region.
     Region() {
         char* start = fromWord<char>(kRegionStart);
-        for (size_t bytes = kRegionEnd - kRegionStart; bytes >= kSmallestRegion; bytes = roundUp(bytes / 2, kPageSize)) {
+        for (size_t bytes = kRegionEnd - kRegionStart; bytes >= kSmallestRegion;
+             bytes = roundUp(bytes / 2, kPageSize)) {
             if (!reserve(start, bytes, MAP_FIXED_NOREPLACE)) continue;
             free_.emplace(start, bytes);
 #ifdef __SANITIZE_ADDRESS__

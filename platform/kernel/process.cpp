@@ -70,7 +70,8 @@ bool catchBreaks() {
 }
 
 auto assigns(std::string_view name) {
-    return [name](std::string_view text) { return text.starts_with(name) && text.substr(name.size()).starts_with('='); };
+    return
+        [name](std::string_view text) { return text.starts_with(name) && text.substr(name.size()).starts_with('='); };
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ struct ThreadTable {
 
     // Gives the thread the lowest free id.
     void add(Thread* thread, bool first) {
-        auto place = first ? byId.begin() + kFirstThread : std::find(byId.begin() + kFirstThread + 1, byId.end(), nullptr);
+        auto place =
+            first ? byId.begin() + kFirstThread : std::find(byId.begin() + kFirstThread + 1, byId.end(), nullptr);
         thread->id = static_cast<ThreadId>(place - byId.begin());
         if (place == byId.end()) byId.emplace_back();
         byId[thread->id] = thread;

@@ -88,7 +88,8 @@ bool sysConvertPath(std::span<char> dst, const char* src) {
 
 int sysOpen(const char* path, int flags, int mode) {
     return withConvertedPath(path, [&](std::string_view converted) {
-        if (converted.size() >= 4 && converted[0] == '\\' && converted.substr(2, 2) == ":\\") converted.remove_prefix(1);
+        if (converted.size() >= 4 && converted[0] == '\\' && converted.substr(2, 2) == ":\\")
+            converted.remove_prefix(1);
         return koda::openFile(converted, flags, mode);
     });
 }

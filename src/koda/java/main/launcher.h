@@ -1,0 +1,18 @@
+// What the launchers share: they hold no code of the virtual machine, and bind it at run time, by name.
+#pragma once
+
+#include <cstddef>
+
+using VmMain = int(int argc, char** argv);
+
+constexpr const char* kVmModule = "vmcore" KODA_MODULE_SUFFIX;
+
+// The exit status of a launcher that cannot hand over to the library.
+constexpr int kCannotStart = 8;
+
+// Loads the library and finds its entry, or says why not and exits.
+VmMain* bindVmMain();
+
+// A vector of this many words and a null one, all null; or says that there is no memory and exits. It is never
+// freed: threads may use it until the process has gone.
+char** allocateVector(size_t words);
