@@ -114,14 +114,18 @@ std::vector<Member> Scope::candidates(const std::string& owner, const std::strin
 Member Scope::member(const MemberName& name, bool isMethod, const ClassDecl& from, const Cursor& place) const {
     const std::string owner = name.owner ? className(*name.owner, from) : from.name;
     const std::string parameters = name.parameters ? parameterList(*name.parameters, from) : "";
-    const std::vector<Member> found = candidates(owner, name.name, isMethod);
+    std::vector<Member> found = candidates(owner, name.name, isMethod);
     if (name.type) {
         const std::string type = parameters + signature(*name.type, from);
         const auto known = std::ranges::find(found, type, &Member::signature);
         if (known == found.end()) return {owner, name.name, type};
         return {owner, name.name, type, known->access, known->inInterface};
     }
-    if (found.size() == 1 && !name.parameters) return found.front();
+    if (!name.parameters && !found.empty()) {
+        const std::string nearest = found.front().owner;
+        std::erase_if(found, [&](const Member& member) { return member.owner != nearest; });
+        if (found.size() == 1) return found.front();
+    }
     std::string choices;
     for (const Member& member : found) {
         if (parametersOf(member.signature) == (name.parameters ? parameters : "()")) return member;
