@@ -34,6 +34,14 @@ inline Result runMain(const std::string& body, const VmOptions& options = {}) {
     return runProgram(mainClass(body), options);
 }
 
+// The text of a class loader, `Loader`, that defines the class a.B from the file loaded/a/B.class and leaves all
+// others to the class path. `Loader.find(String)` gives the resolved class.
+extern const char kLoaderText[];
+
+// Puts the classes of the text where only that loader finds them, and makes an instance of their class Loaded: its
+// constructor is the program. `trusted` holds further classes for the class path.
+Result runLoaded(const std::string& text, const std::string& trusted = "", const VmOptions& options = {});
+
 // The standard output without carriage returns. A failure status or any standard error is appended, so that one
 // comparison checks all three.
 std::string outputOf(const Result& result);
