@@ -1,0 +1,183 @@
+// The display thread's loop: the desktop's events go in, and the scene comes out.
+//
+// The thread sleeps in SDL2's event wait until the user does something or `requestRefresh` wakes it. `refreshWanted`
+// stays set until the next refresh begins, so however much is drawn, at most one wake-up is on its way.
+#include "display/desktop.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <list>
+#include <utility>
+
+#include "display/keyboard.h"
+#include "display/native_window.h"
+#include "wisp/display.h"
+
+namespace wisp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
+
+std::atomic<bool> refreshWanted{false};
+
+uint8_t buttonOf(uint8_t sdlButton) {
+    if (sdlButton == SDL_BUTTON_RIGHT) return 2;
+    return sdlButton == SDL_BUTTON_MIDDLE ? 3 : sdlButton;
+}
+
+class Desktop {
+  public:
+    [[noreturn]] void run() {
+        for (;;) {
+            SDL_Event event;
+            for (bool ready = awaitEvent(event); ready; ready = SDL_PollEvent(&event)) handle(event);
+            for (NativeWindow& window : windows_) window.reportUserPlacement();
+            if (refreshWanted && Clock::now() >= nextRefresh_) refresh();
+        }
+    }
+
+  private:
+    bool awaitEvent(SDL_Event& event) const {
+        if (!refreshWanted) return SDL_WaitEvent(&event);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh_ - Clock::now()).count();
+        return SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(left, 0)));
+    }
+
+    void refresh() {
+        refreshWanted = false;
+        nextRefresh_ = Clock::now() + kRefreshInterval;
+        const Scene scene = currentScene();
+        windows_.remove_if([&](const NativeWindow& native) {
+            return std::ranges::find(scene.windows, native.window(), &SceneWindow::window) == scene.windows.end();
+        });
+        for (const SceneWindow& wanted : scene.windows) {
+            NativeWindow* native = find(wanted.window);
+            if (!native) native = &windows_.emplace_back(wanted, find(wanted.owner));
+            native->follow(wanted);
+            native->showChanges();
+        }
+        if (std::exchange(shape_, scene.shape) != scene.shape) {
+            SDL_SetCursor(scene.shape == PointerShape::kText ? textCursor_ : SDL_GetDefaultCursor());
+        }
+        if (std::exchange(alarms_, scene.alarms) != scene.alarms) ringBell(anchor_);
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+            case SDL_MOUSEMOTION: movePointer(event.motion.windowID, {event.motion.x, event.motion.y}); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                movePointer(event.button.windowID, {event.button.x, event.button.y});
+                feedButton(buttonOf(event.button.button), event.button.state == SDL_PRESSED, currentModifiers(),
+                           event.button.clicks);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (event.wheel.y != 0)
+                    feedWheel(static_cast<int8_t>(std::clamp(event.wheel.y, -100, 100)), currentModifiers());
+                break;
+            case SDL_KEYDOWN: feedKeyPress(event.key.keysym); break;
+            case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
+            default: break;
+        }
+    }
+
+    void handleWindowEvent(const SDL_WindowEvent& event) {
+        const Window window = windowOf(event.windowID);
+        if (!window) return;
+        switch (event.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                markAllChanged(window);
+                refreshWanted = true;
+                break;
+            case SDL_WINDOWEVENT_CLOSE: feedClose(window); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: feedActivation(window, true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: feedActivation(window, false); break;
+            case SDL_WINDOWEVENT_MINIMIZED: feedMinimize(window, true); break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED: feedMinimize(window, false); break;
+            case SDL_WINDOWEVENT_LEAVE: leave(); break;
+            default: break;
+        }
+    }
+
+    void movePointer(uint32_t windowId, Point point) {
+        if (const Window window = windowOf(windowId)) movePointerTo(desktopPoint(window, point), window);
+    }
+
+    // The desktop says no more about the pointer until it comes back, so this is the last move that a window hears of.
+    void leave() {
+        Point point;
+        SDL_GetGlobalMouseState(&point.x, &point.y);
+        movePointerTo({point.x, screenSize().height - 1 - point.y}, kDesktop);
+    }
+
+    void movePointerTo(Point point, Window over) {
+        if (point == pointer_ && over == pointerOver_) return;
+        pointer_ = point;
+        pointerOver_ = over;
+        feedPointerMove(point, currentModifiers(), over);
+    }
+
+    NativeWindow* find(Window window) {
+        const auto found = std::ranges::find(windows_, window, &NativeWindow::window);
+        return found == windows_.end() ? nullptr : &*found;
+    }
+
+    Window windowOf(uint32_t id) const {
+        const auto found = std::ranges::find(windows_, id, &NativeWindow::id);
+        return id == 0 || found == windows_.end() ? Window{} : found->window();
+    }
+
+    // SDL2 can sleep until an event comes only while it has a window; without one it polls.
+    SDL_Window* anchor_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    std::list<NativeWindow> windows_;
+    Clock::time_point nextRefresh_;
+    Point pointer_;
+    Window pointerOver_;
+    PointerShape shape_ = PointerShape::kArrow;
+    uint32_t alarms_ = 0;
+};
+
+bool isSet(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+}  // namespace
+
+std::optional<Size> connectToDesktop() {
+    // SDL2 would try every driver it has, some of them noisily, and settle for one that shows nothing.
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return std::nullopt;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, isSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
+
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    SDL_Rect screen;
+    if (driver == "offscreen" || driver == "dummy" || SDL_GetDisplayBounds(0, &screen) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return std::nullopt;
+    }
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return Size{screen.w, screen.h};
+}
+
+void serveDesktop() { Desktop().run(); }
+
+void requestRefresh() {
+    if (refreshWanted.exchange(true)) return;
+    SDL_Event event{.type = SDL_USEREVENT};
+    SDL_PushEvent(&event);
+}
+
+}  // namespace wisp

@@ -1,0 +1,126 @@
+// The window of the user's desktop that shows one top-level window.
+#include "display/native_window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace wisp {
+namespace {
+
+std::string utf8(std::string_view latin1) {
+    std::string text;
+    for (char c : latin1) {
+        const auto code = static_cast<uint8_t>(c);
+        if (code >= 0x80) text += static_cast<char>(0xC0 | code >> 6);
+        text += code >= 0x80 ? static_cast<char>(0x80 | (code & 0x3F)) : c;
+    }
+    return text;
+}
+
+uint32_t flagsFor(std::optional<uint32_t> frameStyle) {
+    if (!frameStyle) return SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    uint32_t flags = 0;
+    if (!(*frameStyle & kTitleBar)) flags |= SDL_WINDOW_BORDERLESS;
+    if (!(*frameStyle & kTaskList)) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (*frameStyle & kSizingBorder) flags |= SDL_WINDOW_RESIZABLE;
+    return flags;
+}
+
+void setIcon(SDL_Window* native, IconCopy icon) {
+    if (icon.pixels.empty()) return;
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.size.width, icon.size.height, 32,
+                                                            icon.size.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetWindowIcon(native, image);
+    SDL_FreeSurface(image);
+}
+
+Size sizeOf(const Box& box) { return {box.x2 - box.x1, box.y2 - box.y1}; }
+
+Point cornerOf(const Box& box) { return {box.x1, box.y1}; }
+
+SDL_Rect sdlRect(const Box& box) { return {box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1}; }
+
+std::vector<SDL_Rect> copyChangesTo(Window window, SDL_Surface& target) {
+    const PixelBuffer buffer{
+        static_cast<uint8_t*>(target.pixels), static_cast<size_t>(target.pitch), {target.w, target.h}};
+    std::vector<SDL_Rect> rects;
+    for (const Box& box : copyChanges(window, buffer)) rects.push_back(sdlRect(box));
+    return rects;
+}
+
+// For a desktop whose pixels are not laid out like ours.
+std::vector<SDL_Rect> convertChangesTo(Window window, SDL_Surface& target) {
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, target.w, target.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!ours) return {};
+    const std::vector<SDL_Rect> rects = copyChangesTo(window, *ours);
+    for (SDL_Rect rect : rects) SDL_BlitSurface(ours, &rect, &target, &rect);
+    SDL_FreeSurface(ours);
+    return rects;
+}
+
+}  // namespace
+
+NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner) : known_(wanted) {
+    const SDL_Rect rect = sdlRect(wanted.box);
+    native_ = SDL_CreateWindow(utf8(wanted.title).c_str(), rect.x, rect.y, rect.w, rect.h,
+                               flagsFor(wanted.frameStyle) | SDL_WINDOW_HIDDEN);
+    if (!native_) {
+        std::fprintf(stderr, "wisp: the desktop refused a window: %s\n", SDL_GetError());
+        return;
+    }
+    setIcon(native_, iconOf(wanted.window));
+    if (owner && owner->native_) SDL_SetWindowModalFor(native_, owner->native_);
+    SDL_ShowWindow(native_);
+    // The desktop has put its border there, not our pixels.
+    if (wanted.frameStyle) SDL_SetWindowPosition(native_, rect.x, rect.y);
+    markAllChanged(wanted.window);
+}
+
+NativeWindow::~NativeWindow() {
+    if (native_) SDL_DestroyWindow(native_);
+}
+
+uint32_t NativeWindow::id() const { return native_ ? SDL_GetWindowID(native_) : 0; }
+
+Box NativeWindow::boxOnDesktop() const {
+    SDL_Rect rect{};
+    SDL_GetWindowPosition(native_, &rect.x, &rect.y);
+    SDL_GetWindowSize(native_, &rect.w, &rect.h);
+    return {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
+}
+
+void NativeWindow::placeAt(const Box& box) {
+    if (sizeOf(box) != sizeOf(known_.box)) {
+        SDL_SetWindowSize(native_, sizeOf(box).width, sizeOf(box).height);
+        markAllChanged(window());
+    }
+    if (cornerOf(box) != cornerOf(known_.box)) SDL_SetWindowPosition(native_, box.x1, box.y1);
+    known_.box = box;
+}
+
+void NativeWindow::follow(const SceneWindow& wanted) {
+    if (!native_) return;
+    if (wanted.title != known_.title) SDL_SetWindowTitle(native_, utf8(known_.title = wanted.title).c_str());
+    if (std::exchange(known_.placements, wanted.placements) != wanted.placements) placeAt(wanted.box);
+    if (std::exchange(known_.raises, wanted.raises) != wanted.raises && wanted.frameStyle) SDL_RaiseWindow(native_);
+}
+
+void NativeWindow::reportUserPlacement() {
+    if (!native_ || !known_.frameStyle) return;
+    const Box box = boxOnDesktop();
+    if (sizeOf(box) == sizeOf(known_.box) && cornerOf(box) == cornerOf(known_.box)) return;
+    known_.box = box;
+    reportPlacement(window(), known_.placements, box);
+}
+
+void NativeWindow::showChanges() {
+    SDL_Surface* target = native_ ? SDL_GetWindowSurface(native_) : nullptr;
+    if (!target) return;
+    const bool sameLayout = target->format->format == SDL_PIXELFORMAT_RGB888;
+    const auto rects = sameLayout ? copyChangesTo(window(), *target) : convertChangesTo(window(), *target);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(native_, rects.data(), static_cast<int>(rects.size()));
+}
+
+}  // namespace wisp

@@ -1,0 +1,37 @@
+// The window of the user's desktop that shows one top-level window.
+#pragma once
+
+#include "display/scene.h"
+
+struct SDL_Window;
+
+namespace wisp {
+
+class NativeWindow {
+  public:
+    NativeWindow(const SceneWindow& wanted, const NativeWindow* owner);
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
+    ~NativeWindow();
+
+    Window window() const { return known_.window; }
+    uint32_t id() const;
+
+    // Does what the program has asked for since the last call.
+    void follow(const SceneWindow& wanted);
+    // Tells the manager if the user has moved or resized the window.
+    void reportUserPlacement();
+    void showChanges();
+
+  private:
+    Box boxOnDesktop() const;
+    void placeAt(const Box& box);
+
+    SDL_Window* native_;  // null when the desktop refused it
+    SceneWindow known_;
+};
+
+// Sounds the desktop's bell, where it has one.
+void ringBell(SDL_Window* anyWindow);
+
+}  // namespace wisp

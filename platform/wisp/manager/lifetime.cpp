@@ -1,0 +1,109 @@
+// Window classes, and the creation and destruction of windows.
+#include "controls/classes.h"
+#include "display/host.h"
+#include "manager/input.h"
+#include "manager/queue.h"
+#include "manager/tree.h"
+
+namespace wisp {
+namespace {
+
+Window addNode(const WindowSpec& spec) {
+    Guard guard;
+    Node* parent = findNode(spec.parent);
+    const auto windowClass = tree().classes.find(spec.windowClass);
+    if (!ownQueue() || !parent || parent->life != Life::kAlive || windowClass == tree().classes.end()) return {};
+    if (spec.owner && !findNode(spec.owner)) return {};
+
+    const Window window = tree().nodes.add(std::make_unique<Node>());
+    Node& node = *findNode(window);
+    node.handle = window;
+    node.parent = parent;
+    node.owner = spec.owner;
+    node.queue = ownQueue();
+    node.className = spec.windowClass;
+    node.procedure = windowClass->second;
+    node.text = spec.text;
+    node.style = spec.style;
+    node.id = spec.id;
+    if (spec.parent == kDesktop) node.top = std::make_unique<TopLevel>();
+    parent->children.insert(spec.order == ZOrder::kTop ? parent->children.end() : parent->children.begin(), &node);
+    applyPosition(node,
+                  {spec.visible ? kShow : kHide, spec.origin.x, spec.origin.y, spec.size.width, spec.size.height});
+    return window;
+}
+
+// Appends the window and its descendants, parents first.
+void doom(Node& node, std::vector<Window>& doomed) {
+    if (node.life == Life::kAlive) node.life = Life::kDoomed;
+    doomed.push_back(node.handle);
+    for (Node* child : node.children) doom(*child, doomed);
+}
+
+std::vector<Window> topLevelsOwnedWithin(const Node& node) {
+    std::vector<Window> owned;
+    for (const Node* topLevel : desktop().children) {
+        if (topLevel->life == Life::kAlive && isWithin(findNode(topLevel->owner), &node))
+            owned.push_back(topLevel->handle);
+    }
+    return owned;
+}
+
+void freeSubtree(Node& node) {
+    for (Node* child : node.children) freeSubtree(*child);
+    stopTimersOf(node);
+    tree().nodes.remove(node.handle);
+}
+
+// Answers the frame whose menu bar the window was, if any.
+Window removeNode(Node& node) {
+    Position hidden = positionOf(node);
+    hidden.flags = kHide;
+    applyPosition(node, hidden);
+
+    Node& parent = *node.parent;
+    const bool wasMenuBar = parent.frame() && parent.frame()->menuBar == node.handle && parent.life == Life::kAlive;
+    std::erase(parent.children, &node);
+    freeSubtree(node);
+    return wasMenuBar ? parent.handle : Window{};
+}
+
+}  // namespace
+
+bool registerClass(std::string_view name, WindowProc procedure) {
+    if (name.empty() || !procedure) return false;
+    Guard guard;
+    tree().classes.insert_or_assign(std::string(name), procedure);
+    return true;
+}
+
+Window createWindow(const WindowSpec& spec) {
+    [[maybe_unused]] static const bool registered = (registerControlClasses(), true);
+    if (spec.parent == kDesktop && !openDisplay()) return {};
+    const Window window = addNode(spec);
+    if (sendMessage(window, msg::kCreate, Param::of(spec.data)) != 0) destroyWindow(window);
+    return isWindow(window) ? window : Window{};
+}
+
+bool destroyWindow(Window window) {
+    bool outermost = false;
+    Window heir;
+    std::vector<Window> doomed, owned;
+    const bool found = change(window, [&](Node& node) {
+        outermost = node.life == Life::kAlive;
+        heir = node.owner;
+        doom(node, doomed);
+        owned = topLevelsOwnedWithin(node);
+    });
+    for (Window each : owned) destroyWindow(each);
+    for (Window each : doomed) sendMessage(each, msg::kDestroy);
+    if (!outermost) return found;
+
+    Window frameWithoutBar;
+    change(window, [&](Node& node) { frameWithoutBar = removeNode(node); });
+    if (frameWithoutBar) layoutFrame(frameWithoutBar);
+    repairFocus(heir);
+    return true;
+}
+
+}  // namespace wisp
