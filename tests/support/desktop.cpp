@@ -1,0 +1,52 @@
+// A desktop of a test's own.
+#include "support/desktop.h"
+
+#include <csignal>
+#include <stdexcept>
+
+namespace test {
+namespace {
+
+Strings environmentOf(Child& server, const ScratchDir& home) {
+    const auto number = server.readLine();
+    if (!number) throw std::runtime_error("Xvfb did not start: " + server.err());
+    return {"DISPLAY=:" + *number,
+            "WAYLAND_DISPLAY",
+            "WISP_DISPLAY",
+            "XMODIFIERS",
+            "XDG_CONFIG_HOME=" + home.path(),
+            "XDG_CACHE_HOME=" + home.path()};
+}
+
+}  // namespace
+
+VirtualDesktop::VirtualDesktop()
+    : server_({{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}}),
+      environment_(environmentOf(server_, home_)),
+      windowManager_({{"openbox", "--sm-disable", "--startup", "echo managing"}, environment_}) {
+    if (!windowManager_.waitForOutput("managing"))
+        throw std::runtime_error("openbox did not start: " + windowManager_.err());
+}
+
+// Killed outright, the server would leave its socket behind.
+VirtualDesktop::~VirtualDesktop() {
+    server_.signal(SIGTERM);
+    server_.wait();
+}
+
+std::string VirtualDesktop::user(const Strings& arguments) const {
+    Command command{{"xdotool"}, environment_};
+    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+    Result result = run(command);
+    if (result.status != 0) throw std::runtime_error("xdotool " + arguments.front() + " failed: " + result.err);
+    if (result.out.ends_with('\n')) result.out.pop_back();
+    return result.out;
+}
+
+std::string VirtualDesktop::activate(const std::string& title) const {
+    const std::string id = user({"search", "--sync", "--onlyvisible", "--limit", "1", "--name", '^' + title + '$'});
+    user({"windowactivate", "--sync", id});
+    return id;
+}
+
+}  // namespace test
