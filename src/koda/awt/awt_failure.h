@@ -1,0 +1,29 @@
+// Failure reports. Each is traced, and raised on the thread that runs the failing code, which then carries on.
+#pragma once
+
+#include <source_location>
+
+#include "koda/status.h"
+
+namespace awt {
+
+using Where = std::source_location;
+
+// `exceptionClass` is a full name, such as "java/lang/IllegalArgumentException".
+void report(const char* exceptionClass, const char* text);
+
+void reportWispFailure(Where where = Where::current());
+void reportOutOfMemory();
+void reportExhaustion();
+
+// Passes the result of a Wisp call through, and reports one that is false, null or missing.
+template <class Result>
+Result check(Result result, Where where = Where::current()) {
+    if (!result) reportWispFailure(where);
+    return result;
+}
+
+// Whether a kernel call succeeded. On a thread that runs no Java code, its failure is only traced.
+bool checkKernel(koda::Status status, Where where = Where::current());
+
+}  // namespace awt

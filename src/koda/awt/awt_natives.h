@@ -1,0 +1,27 @@
+// What each row of the table of natives declares: a request block and its server operation, or a direct native.
+#pragma once
+
+#include "awt_peers.h"
+
+namespace awt {
+
+// Turns up to ten parameter declarations into as many fields.
+#define AWT_FIELDS(...) AWT_TEN_FIELDS(__VA_ARGS__, , , , , , , , , , )
+#define AWT_TEN_FIELDS(a, b, c, d, e, f, g, h, i, j, ...) a; b; c; d; e; f; g; h; i; j;
+
+// A block lies on the stack of the thread that waits for it. The collector scans that stack, so the handles in the
+// block stay alive, a reply among them.
+#define REQUEST(name, ...)       \
+    struct Dawt_WServer_##name { \
+        Hawt_WServer* hawt;      \
+        AWT_FIELDS(__VA_ARGS__)  \
+    };                           \
+    void Iawt_WServer_##name(Dawt_WServer_##name* request);
+#define QUERY(Result, name, ...) REQUEST(name, __VA_ARGS__, Result reply)
+#define DIRECT(Result, name, ...) Result awt_WServer_##name(Hawt_WServer* hawt __VA_OPT__(, ) __VA_ARGS__);
+#include "natives.def"
+
+#undef AWT_FIELDS
+#undef AWT_TEN_FIELDS
+
+}  // namespace awt

@@ -1,0 +1,83 @@
+// What every operation and every window procedure repeats.
+#pragma once
+
+#include <initializer_list>
+#include <variant>
+
+#include "awt_natives.h"
+#include "awt_record.h"
+#include "awt_server.h"
+#include "awt_trace.h"
+
+namespace awt {
+
+// The entry and exit traces of an operation, and its refusal of null and disposed peers:
+//
+//     Operation operation(__func__, request);
+//     auto frame = operation.record<FrameData>(request->hfrm, request->hstr);
+//     if (!frame) return;
+class Operation : public TraceScope {
+  public:
+    // A server operation, whose entry shows the address of its block.
+    Operation(Site site, const void* request) : TraceScope(site, kServerGroup, "ptr=%p", request) {}
+
+    // An entry that shows all the arguments, under their names in the table of natives.
+    template <class... Arguments>
+    Operation(Site site, Hawt_WServer* hawt, Arguments... arguments)
+        : TraceScope(site, kServerGroup, "%s",
+                     isTraced(kServerGroup) ? describe(site.name, {hawt, arguments...}).c_str() : "") {}
+
+    // Whether none of the handles is null. Otherwise the operation has been refused, and has only to return.
+    template <class... Handles>
+    bool require(const Handles&... handles) {
+        return (static_cast<bool>(handles) && ...) || refuse();
+    }
+
+    // The peer's record. Null after a refusal: the peer or one of the other handles is null, or it has no record.
+    template <class R, class H, class... Handles>
+    Ref<R> record(H* peer, const Handles&... others) {
+        Ref<R> found = recordOf<R>(peer);
+        return require(found, others...) ? std::move(found) : nullptr;
+    }
+
+  private:
+    using Argument = std::variant<const void*, int32_t, unicode, float>;
+
+    static std::string describe(std::string_view function, std::initializer_list<Argument> arguments);
+    bool refuse();
+};
+
+// A whole server operation that needs nothing but its peer's record.
+template <class R, class H, class Action>
+void operate(Site site, const void* request, H* peer, Action action) {
+    Operation operation(site, request);
+    if (const Ref<R> record = operation.record<R>(peer)) action(*record);
+}
+
+// The monitor bracket and the traces of a window procedure. Its ways of answering note the result for the exit trace.
+class Procedure {
+  public:
+    Procedure(Site site, const wisp::Message& message);
+
+    // Traces the name of a message that the procedure acts on.
+    void note() const;
+
+    wisp::Result answer(wisp::Result result);
+    // To the procedure that this one replaced. Without one the answer is 0.
+    wisp::Result passOn(wisp::WindowProc next);
+    wisp::Result passToDefault();
+
+  private:
+    ServerHold hold_;
+    TraceScope scope_;
+    const wisp::Message& message_;
+};
+
+// The entry and exit traces alone.
+TraceScope traceProcedure(Site site, const wisp::Message& message);
+
+// Puts `procedure` in front of the window's own, unless `replaced` shows that this has been done.
+void subclassOnce(wisp::Window window, wisp::WindowProc procedure, wisp::WindowProc& replaced,
+                  Where where = Where::current());
+
+}  // namespace awt
