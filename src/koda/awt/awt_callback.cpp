@@ -121,8 +121,7 @@ void serveQueue(ExecEnv* ee) {
                 trace(kCallBackGroup, "Call back request");
                 deliver(ee, CallBack(static_cast<CallBackData*>(element.data)), held);
                 break;
-            case kEndElement:
-                return trace(kCallBackGroup, "Termination request");
+            case kEndElement: return trace(kCallBackGroup, "Termination request");
         }
     }
 }

@@ -60,9 +60,7 @@ wisp::Result FrameClientWindowProc(const wisp::Message& message) {
     Procedure procedure(__func__, message);
     const auto frame = recordOf<FrameData>(message.window);
     switch (message.code) {
-        case msg::kEraseBackground:
-            procedure.note();
-            return procedure.answer(1);
+        case msg::kEraseBackground: procedure.note(); return procedure.answer(1);
         case msg::kButtonDown:
             if (message.pointer().button != 1) break;
             procedure.note();
@@ -168,7 +166,8 @@ void Iawt_WServer_frameCreate(Dawt_WServer_frameCreate* request) {
 }
 
 void Iawt_WServer_frameDispose(Dawt_WServer_frameDispose* request) {
-    operate<FrameData>(__func__, request, request->hfrm, [](FrameData& frame) { check(wisp::destroyWindow(frame.hwnd)); });
+    operate<FrameData>(__func__, request, request->hfrm,
+                       [](FrameData& frame) { check(wisp::destroyWindow(frame.hwnd)); });
 }
 
 void Iawt_WServer_frameShow(Dawt_WServer_frameShow* request) {
@@ -179,7 +178,8 @@ void Iawt_WServer_frameShow(Dawt_WServer_frameShow* request) {
 }
 
 void Iawt_WServer_frameHide(Dawt_WServer_frameHide* request) {
-    operate<FrameData>(__func__, request, request->hfrm, [](FrameData& frame) { check(wisp::showWindow(frame.hwnd, false)); });
+    operate<FrameData>(__func__, request, request->hfrm,
+                       [](FrameData& frame) { check(wisp::showWindow(frame.hwnd, false)); });
 }
 
 void Iawt_WServer_frameSetTitle(Dawt_WServer_frameSetTitle* request) {
@@ -235,7 +235,8 @@ void Iawt_WServer_frameShowStatusBar(Dawt_WServer_frameShowStatusBar* request) {
 }
 
 void Iawt_WServer_frameShowingStatusBar(Dawt_WServer_frameShowingStatusBar* request) {
-    operate<FrameData>(__func__, request, request->hfrm, [&](FrameData& frame) { request->reply = isShown(frame.hwndStatusBar); });
+    operate<FrameData>(__func__, request, request->hfrm,
+                       [&](FrameData& frame) { request->reply = isShown(frame.hwndStatusBar); });
 }
 
 void Iawt_WServer_frameSetStatusMessage(Dawt_WServer_frameSetStatusMessage* request) {

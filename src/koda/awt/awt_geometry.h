@@ -11,7 +11,9 @@
 namespace awt {
 
 // Java may name any coordinate. One that is far outside must stay outside, on the same side.
-inline int32_t saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+inline int32_t saturate(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // A row of the window, counted from the other edge.
 int32_t grpY(wisp::Window hwnd, int32_t y);

@@ -7,7 +7,17 @@ namespace awt {
 
 // Turns up to ten parameter declarations into as many fields.
 #define AWT_FIELDS(...) AWT_TEN_FIELDS(__VA_ARGS__, , , , , , , , , , )
-#define AWT_TEN_FIELDS(a, b, c, d, e, f, g, h, i, j, ...) a; b; c; d; e; f; g; h; i; j;
+#define AWT_TEN_FIELDS(a, b, c, d, e, f, g, h, i, j, ...) \
+    a;                                                    \
+    b;                                                    \
+    c;                                                    \
+    d;                                                    \
+    e;                                                    \
+    f;                                                    \
+    g;                                                    \
+    h;                                                    \
+    i;                                                    \
+    j;
 
 // A block lies on the stack of the thread that waits for it. The collector scans that stack, so the handles in the
 // block stay alive, a reply among them.

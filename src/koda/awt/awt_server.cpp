@@ -34,8 +34,8 @@ void connect(WServerData& server) {
 
     const bool registered = check(wisp::registerClass(kObjectClass, ObjectWndProc));
     trace("Class '%s' register %s", kObjectClass, registered ? "ok" : "failed");
-    server.hwndObject = check(
-        wisp::createWindow({.windowClass = kObjectClass, .parent = wisp::kObjectParent, .order = wisp::ZOrder::kBottom}));
+    server.hwndObject = check(wisp::createWindow(
+        {.windowClass = kObjectClass, .parent = wisp::kObjectParent, .order = wisp::ZOrder::kBottom}));
     trace("Created object window hwnd=%p", printable(server.hwndObject.load()));
 }
 

@@ -211,15 +211,18 @@ void Iawt_WServer_windowCreateInFrame(Dawt_WServer_windowCreateInFrame* request)
 }
 
 void Iawt_WServer_windowShow(Dawt_WServer_windowShow* request) {
-    operate<WindowData>(__func__, request, request->hwnd, [](WindowData& window) { check(wisp::showWindow(window.hwndReal, true)); });
+    operate<WindowData>(__func__, request, request->hwnd,
+                        [](WindowData& window) { check(wisp::showWindow(window.hwndReal, true)); });
 }
 
 void Iawt_WServer_windowHide(Dawt_WServer_windowHide* request) {
-    operate<WindowData>(__func__, request, request->hwnd, [](WindowData& window) { check(wisp::showWindow(window.hwndReal, false)); });
+    operate<WindowData>(__func__, request, request->hwnd,
+                        [](WindowData& window) { check(wisp::showWindow(window.hwndReal, false)); });
 }
 
 void Iawt_WServer_windowDispose(Dawt_WServer_windowDispose* request) {
-    operate<WindowData>(__func__, request, request->hwnd, [](WindowData& window) { check(wisp::destroyWindow(window.hwndReal)); });
+    operate<WindowData>(__func__, request, request->hwnd,
+                        [](WindowData& window) { check(wisp::destroyWindow(window.hwndReal)); });
 }
 
 void Iawt_WServer_windowMoveTo(Dawt_WServer_windowMoveTo* request) {
@@ -236,11 +239,13 @@ void Iawt_WServer_windowReshape(Dawt_WServer_windowReshape* request) {
 }
 
 void Iawt_WServer_windowWidth(Dawt_WServer_windowWidth* request) {
-    operate<WindowData>(__func__, request, request->hwnd, [&](WindowData& window) { request->reply = positionOf(window.hwnd).width; });
+    operate<WindowData>(__func__, request, request->hwnd,
+                        [&](WindowData& window) { request->reply = positionOf(window.hwnd).width; });
 }
 
 void Iawt_WServer_windowHeight(Dawt_WServer_windowHeight* request) {
-    operate<WindowData>(__func__, request, request->hwnd, [&](WindowData& window) { request->reply = positionOf(window.hwnd).height; });
+    operate<WindowData>(__func__, request, request->hwnd,
+                        [&](WindowData& window) { request->reply = positionOf(window.hwnd).height; });
 }
 
 void Iawt_WServer_windowSetMargin(Dawt_WServer_windowSetMargin* request) {

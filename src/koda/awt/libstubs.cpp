@@ -29,10 +29,10 @@ struct RequestFunction<request, Block, name, Result(Arguments...)> {
 
 }  // namespace
 
-#define QUERY(Result, name, ...)                                                                       \
-    constexpr char name##Name[] = "awt_WServer_" #name;                                                \
-    constexpr auto awt_WServer_##name =                                                                \
-        RequestFunction<Request::name, Dawt_WServer_##name, name##Name, Result(__VA_ARGS__)>::call;    \
+#define QUERY(Result, name, ...)                                                                    \
+    constexpr char name##Name[] = "awt_WServer_" #name;                                             \
+    constexpr auto awt_WServer_##name =                                                             \
+        RequestFunction<Request::name, Dawt_WServer_##name, name##Name, Result(__VA_ARGS__)>::call; \
     DIRECT(Result, name)
 #define REQUEST(...) QUERY(void, __VA_ARGS__)
 #define DIRECT(Result, name, ...) DEFINE_STUB(awt_WServer_##name, kInstance)

@@ -33,7 +33,8 @@ T load(const stack_item* word) {
     } else if constexpr (std::is_same_v<T, float>) {
         return word->f;
     } else {
-        static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, bool>, "not the type of a Java value");
+        static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, bool> || std::is_same_v<T, unicode>,
+                      "not the type of a Java value");
         return static_cast<T>(word->i);
     }
 }
