@@ -1,0 +1,60 @@
+// The bytecode verifier. check_code.cpp decodes a method and checks its operands; dataflow.cpp then finds the types at
+// each instruction, with effects.cpp saying what an instruction does to them.
+#pragma once
+
+#include "opcodes.h"
+#include "verifier/types.h"
+
+namespace verifier {
+
+// Checks every method that has code, and reports the faults of each.
+bool verify_class_codes(ClassClass* cb);
+
+// Ends the checking of an instruction or a method.
+struct Fault {
+    std::string message;  // may be empty
+};
+
+inline void require(bool condition, const char* message) {
+    if (!condition) throw Fault{message};
+}
+
+void report(const methodblock& mb, const std::string& message);
+
+// From here on, instructions are known by their numbers rather than their offsets.
+struct Instruction {
+    int offset;
+    int opcode;                // a load or store in its long form
+    int operand = 0;           // a register, a pool index, or the first of the targets
+    int operand2 = 0;          // the dimensions of a multianewarray, the argument words of an invokeinterface
+    Type type{};               // what the instruction makes or casts to
+    std::vector<int> targets;  // a switch's default comes last
+};
+
+struct Handler {
+    int start, end, handler;
+    Type caught;
+};
+
+struct Method {
+    const methodblock& mb;
+    Types& types;
+    MethodType type;
+    std::vector<Instruction> instructions{};
+    std::vector<Handler> handlers{};
+};
+
+// One type for each word. The registers beyond those listed have never been written.
+struct State {
+    std::vector<Type> stack;
+    std::vector<Type> registers;
+};
+
+// These throw a Fault.
+void run_dataflow(const Method& method);
+void applyInstruction(const Method& method, const Instruction& instruction, State& state);
+
+// Tells the return addresses among these words that the registers have been written.
+void noteWritten(Types& types, std::span<Type> words, const RegisterSet& registers);
+
+}  // namespace verifier

@@ -1,0 +1,153 @@
+// Finds the types on entry to every instruction that can be reached, by passing each instruction's result on to its
+// successors until nothing changes. A recorded type only ever widens, so that happens.
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "verifier/check_code.h"
+#include "verifier/trace.h"
+
+namespace verifier {
+namespace {
+
+constexpr const char* kStackTooLarge = "Stack size too large";
+
+bool fallsThrough(int opcode) { return (opcode < opc_goto || opcode > opc_return) && opcode != opc_athrow; }
+
+class Dataflow {
+  public:
+    explicit Dataflow(const Method& method)
+        : method_(method), types_(method.types), entries_(method.instructions.size()) {}
+
+    void run() {
+        mergeInto(0, initialState());
+        for (int next = 0; !changed_.empty();) {
+            const auto found = changed_.lower_bound(next);
+            const int number = found == changed_.end() ? *changed_.begin() : *found;
+            changed_.erase(number);
+            visit(number);
+            next = number + 1;
+        }
+    }
+
+  private:
+    // The jsrs and rets of one subroutine that have been reached so far.
+    struct Subroutine {
+        std::set<int> calls;
+        std::set<int> returns;
+    };
+
+    State initialState() const {
+        const methodblock& mb = method_.mb;
+        require(mb.args_size <= mb.nlocals, "Arguments can't fit into locals");
+        State state;
+        if (!(mb.fb.access & ACC_STATIC)) state.registers.push_back(types_.currentClass());
+        for (Type argument : method_.type.arguments) {
+            state.registers.push_back(argument);
+            if (argument.isWide()) state.registers.push_back(argument.secondWord());
+        }
+        return state;
+    }
+
+    void visit(int number) {
+        const Instruction& instruction = method_.instructions[number];
+        const State before = *entries_[number];
+        traceInstruction(types_, number, instruction, before);
+        State after = before;
+        applyInstruction(method_, instruction, after);
+        require(after.stack.size() <= method_.mb.maxstack, kStackTooLarge);
+
+        traceText("  [");
+        if (fallsThrough(instruction.opcode)) flowTo(number + 1, after);
+        for (int target : instruction.targets) flowTo(target, after);
+        if (instruction.opcode == opc_jsr) enterSubroutine(number, instruction.operand);
+        if (instruction.opcode == opc_ret) leaveSubroutine(number, after);
+        for (const Handler& handler : method_.handlers) {
+            if (handler.start <= number && number < handler.end) flowToHandler(handler, before, after);
+        }
+        traceResult(types_, after);
+    }
+
+    void flowTo(int target, const State& state) {
+        require(target < std::ssize(entries_), "Falling off the end of the code");
+        mergeInto(target, state);
+        traceSuccessor(target, false, changed_.contains(target));
+    }
+
+    // Another thread's exception may arrive on either side of any instruction.
+    void flowToHandler(const Handler& handler, const State& before, const State& after) {
+        require(method_.mb.maxstack >= 1, kStackTooLarge);
+        mergeInto(handler.handler, {{handler.caught}, before.registers});
+        mergeInto(handler.handler, {{handler.caught}, after.registers});
+        traceSuccessor(handler.handler, true, changed_.contains(handler.handler));
+    }
+
+    // What follows a jsr depends on the state there, even if the subroutine itself learns nothing new.
+    void enterSubroutine(int call, int first) {
+        Subroutine& subroutine = subroutines_[first];
+        subroutine.calls.insert(call);
+        changed_.insert(subroutine.returns.begin(), subroutine.returns.end());
+    }
+
+    void leaveSubroutine(int ret, const State& state) {
+        const ReturnAddress address = types_.returnAddress(state.registers[method_.instructions[ret].operand]);
+        Subroutine& subroutine = subroutines_[address.subroutine];
+        subroutine.returns.insert(ret);
+        for (int call : subroutine.calls) {
+            State resumed{state.stack, entries_[call]->registers};
+            noteWritten(types_, resumed.registers, address.written);
+            if (resumed.registers.size() < state.registers.size()) resumed.registers.resize(state.registers.size());
+            for (size_t i = 0; i < resumed.registers.size(); ++i) {
+                if (address.written[i]) resumed.registers[i] = i < state.registers.size() ? state.registers[i] : kBogus;
+            }
+            flowTo(call + 1, resumed);
+        }
+    }
+
+    void mergeInto(int target, const State& incoming) {
+        std::optional<State>& recorded = entries_[target];
+        if (!recorded) {
+            recorded = incoming;
+            changed_.insert(target);
+            return;
+        }
+        if (incoming.stack.size() != recorded->stack.size()) {
+            throw Fault{"Inconsistent stack height " + std::to_string(incoming.stack.size()) +
+                        " != " + std::to_string(recorded->stack.size())};
+        }
+        if (mergeWords(incoming.stack, recorded->stack)) changed_.insert(target);
+        if (mergeRegisters(incoming.registers, recorded->registers)) changed_.insert(target);
+    }
+
+    // These say whether the record has changed.
+    bool mergeWords(const std::vector<Type>& incoming, std::vector<Type>& recorded) {
+        bool changed = false;
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            if (incoming[i] == recorded[i]) continue;
+            const Type merged = types_.merge(incoming[i], recorded[i]);
+            changed |= std::exchange(recorded[i], merged) != merged;
+        }
+        return changed;
+    }
+
+    bool mergeRegisters(const std::vector<Type>& incoming, std::vector<Type>& recorded) {
+        const bool shrinks = incoming.size() < recorded.size();
+        if (shrinks) recorded.resize(incoming.size());
+        if (!mergeWords(incoming, recorded)) return shrinks;
+        while (!recorded.empty() && recorded.back() == kBogus) recorded.pop_back();
+        return true;
+    }
+
+    const Method& method_;
+    Types& types_;
+    std::vector<std::optional<State>> entries_;  // none until the instruction is reached
+    std::set<int> changed_;                      // visited in the order of the code, pass after pass
+    std::map<int, Subroutine> subroutines_;      // by first instruction
+};
+
+}  // namespace
+
+void run_dataflow(const Method& method) { Dataflow(method).run(); }
+
+}  // namespace verifier

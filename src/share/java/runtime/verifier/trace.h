@@ -1,0 +1,16 @@
+// The dataflow's trace: one line for each visit to an instruction, written in these pieces. Each does nothing unless
+// verify_verbose is set.
+#pragma once
+
+#include "verifier/check_code.h"
+#include "verifier/pool.h"
+
+namespace verifier {
+
+void traceInstruction(const Types& types, int number, const Instruction& instruction, const State& before);
+void traceMember(const MemberReference& member);
+void traceText(const char* text);
+void traceSuccessor(int target, bool isHandler, bool changed);
+void traceResult(const Types& types, const State& after);
+
+}  // namespace verifier
