@@ -10,6 +10,7 @@
 // An exception that is pending when one of these functions is called survives it, unless a new one is raised.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "oobj.h"
@@ -62,8 +63,7 @@ void makeslottable(ClassClass* cb);
 // ---- Constants ----
 
 // False when an exception has been raised; the entry then stays unresolved. After true, the class that the entry names
-// is ready, or else this thread is running its static initialiser: an instruction may take its quick form only in the
-// first case (CCF_IsReady), or other threads would pass without waiting.
+// is ready, or else this thread is running its static initialiser.
 bool ResolveClassConstantFromClass(ClassClass* cb, unsigned index, ExecEnv* ee, unsigned mask);
 // On behalf of the class whose method `ee` is running, if any.
 bool ResolveClassConstant(cp_item_type* pool, unsigned index, ExecEnv* ee, unsigned mask);
@@ -122,6 +122,8 @@ void VerifyClasses();
 
 // ---- The class path ----
 
+// Sets the variable CLASSPATH, which matters only until the first class is looked up.
+void setClassPath(std::string_view directories);
 // Adds the classes folder beside the program's own to the variable CLASSPATH.
 void set_default_class_path();
 // The directories to search, ended by null. Read from the environment once.

@@ -263,6 +263,7 @@ enum ClassFlag : uint16_t {
     CCF_IsListed = 0x0100,    // forEachClass visits it
     CCF_IsRunnable = 0x0200,  // only the static initialiser is left to do
     CCF_IsReady = 0x0400,     // that has ended too: any thread may use the class
+    CCF_IsRejected = 0x0800,  // with CCF_IsError: it, or an ancestor, failed verification
 };
 
 struct ClassClass {
@@ -297,8 +298,6 @@ struct ClassClass {
     ClassClass* older;          // the next for forEachClass
     struct ClassBlock* blocks;  // the memory that the record owns
     struct Resolver* resolver;  // the thread that is resolving it; guarded by the class lock
-    const char* failure;        // with CCF_IsError: the exception that every use raises
-    const char* failure_detail;
 };
 
 inline std::span<methodblock> methodsOf(const ClassClass* cb) { return {cb->methods, cb->methods_count}; }

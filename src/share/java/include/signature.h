@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum SignatureCharacter : char {
     SIGNATURE_ANY = 'A',
@@ -27,6 +28,9 @@ const char* skipType(const char* signature);
 
 // The words that a method's arguments take, without the receiver; 0 when the signature is malformed.
 int Signature2ArgsSize(const char* signature);
+
+// Where each of a method's argument types begins.
+std::vector<const char*> argumentTypes(const char* signature);
 
 // What follows a method's arguments; an empty text when they never end.
 const char* resultType(const char* signature);
