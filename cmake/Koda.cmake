@@ -41,6 +41,26 @@ function(koda_classes name folder)
     add_dependencies(product ${name})
 endfunction()
 
+# koda_native_headers(library classes folder names...): has hdrgen write the header and the stubs of the named classes,
+# which the target `classes` assembles into that folder, where the library's sources can include them.
+function(koda_native_headers library classes folder)
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${library}_generated)
+    set(hdrgen hdrgen -classpath "${PROJECT_BINARY_DIR}/${folder}$<SEMICOLON>${PROJECT_BINARY_DIR}/classes" -d ${generated})
+    list(TRANSFORM ARGN REPLACE "[./]" "_" OUTPUT_VARIABLE files)
+    list(TRANSFORM files PREPEND ${generated}/)
+    list(TRANSFORM files APPEND .h OUTPUT_VARIABLE headers)
+    list(TRANSFORM files APPEND .stubs OUTPUT_VARIABLE stubs)
+    add_custom_command(
+        OUTPUT ${headers} ${stubs}
+        COMMAND ${hdrgen} -lp64 ${ARGN}
+        COMMAND ${hdrgen} -stubs ${ARGN}
+        DEPENDS hdrgen java_classes ${classes} ${classes}.stamp ${KODA_CLASS_LIBRARY_SOURCES}
+        COMMENT "Generating the headers and stubs of ${library}"
+        VERBATIM)
+    target_sources(${library} PRIVATE ${headers} ${stubs})
+    target_include_directories(${library} PRIVATE ${generated})
+endfunction()
+
 # koda_test(name [CONCURRENT] SOURCES ... [LIBRARIES ...] [NEEDS targets...]): a GoogleTest program.
 # The tsan preset runs those marked CONCURRENT. NEEDS names what the tests run or load.
 function(koda_test name)

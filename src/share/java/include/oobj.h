@@ -38,8 +38,14 @@ Body* unhand(const HandleOf<Body>* handle) {
     return handle->obj.template as<Body>();
 }
 
-// Declares H<name>, the handle of the instance layout Class<name>.
-#define HandleTo(name) \
+#define SPELLING(text) #text
+#define EXPANDED_SPELLING(text) SPELLING(text)
+
+// Declares H<name>, the handle of the instance layout Class<name>. It refuses a layout that hdrgen wrote for a 32-bit
+// compiler, which it knows by an include guard that is defined as nothing.
+#define HandleTo(name)                                                                                           \
+    static_assert(sizeof(EXPANDED_SPELLING(_Included_##name)) > 1,                                               \
+                  "the header of " #name " does not match its objects on this host: make it with hdrgen -lp64"); \
     struct H##name : HandleOf<Class##name> {}
 
 // The body of a Class object is the class record itself.
