@@ -17,6 +17,7 @@ enum Status : int {
     kNotSuspended = 90,
     kBrokenPipe = 109,
     kInvalidName = 123,
+    kProcNotFound = 127,
     kAlreadyExists = 183,
     kBadModule = 193,
     kPipeBusy = 231,

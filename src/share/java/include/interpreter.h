@@ -64,8 +64,7 @@ VM_EXPORT stack_item* operandLimit(JavaFrame* frame);
 
 VM_EXPORT void InitializeExecEnv(ExecEnv* ee, Hjava_lang_Thread* thread);
 VM_EXPORT void DeleteExecEnv(ExecEnv* ee, Hjava_lang_Thread* thread);
-// The calling thread's environment. A thread without one gets the Run thread's while that is starting up, and
-// later an environment without frames, in which nothing can be raised.
+// The calling thread's environment. A thread that made none gets one without frames, in which nothing can be raised.
 VM_EXPORT ExecEnv* EE();
 
 JavaStack* CreateNewJavaStack(ExecEnv* ee, JavaStack* previous);
@@ -92,7 +91,7 @@ bool invokeSynchronizedNativeMethod(Handle* object, methodblock* mb, int args_si
 bool invokeLazyNativeMethod(Handle* object, methodblock* mb, int args_size, ExecEnv* ee);
 bool invokeAbstractMethod(Handle* object, methodblock* mb, int args_size, ExecEnv* ee);
 
-// Runs the current frame from pc until that frame is left. False when an exception is pending.
+// Runs the current frame, a transition frame, from pc to its end. False when an exception is pending.
 bool ExecuteJava(uint8_t* pc, ExecEnv* ee);
 
 // ---- Calling Java from native code ----

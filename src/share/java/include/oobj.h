@@ -229,7 +229,7 @@ using Invoker = bool (*)(Handle* object, methodblock* mb, int args_size, ExecEnv
 using NativeStub = stack_item* (*)(stack_item* args, ExecEnv* ee);
 using CompiledEntry = int32_t (*)(methodblock* mb, void* object, ...);
 
-struct Translation;
+struct Cell;
 
 struct methodblock {
     fieldblock fb;
@@ -249,7 +249,9 @@ struct methodblock {
     uint8_t maxstack;
     uint8_t nlocals;
     CompiledEntry CompiledCode;
-    Translation* translation;  // the interpreter's table beside the code, made at the first call
+    // The interpreter's table beside the code, made at the first call.
+    Ptr32<Cell>* cell_at;    // by offset into the code
+    const Cell* plain_entry;  // set when a call needs nothing but a new frame
 };
 
 // 32-aligned, so that the low five bits of an object's `methods` word are clear.

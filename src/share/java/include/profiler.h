@@ -9,6 +9,8 @@
 // Whether calls are being recorded. Whoever calls java_mon tests it first.
 inline std::atomic<int> java_monitor;
 
+inline bool profiling() { return __builtin_expect(java_monitor.load(std::memory_order_relaxed) != 0, 0); }
+
 // The callee that stands for a garbage collection.
 inline methodblock* collectorMethod() { return koda::fromWord<methodblock>(UINT32_MAX); }
 
