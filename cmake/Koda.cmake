@@ -25,6 +25,14 @@ function(koda_native_library name)
     target_link_libraries(${name} PRIVATE vmcore)
 endfunction()
 
+# koda_test_library(name sources...): a native library for tests, in test-lib/, which they put on LIBPATH.
+function(koda_test_library name)
+    add_library(${name} SHARED ${ARGN})
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}${KODA_MODULE_SUFFIX}
+                                             LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-lib)
+    target_link_libraries(${name} PRIVATE vmcore)
+endfunction()
+
 # koda_classes(name folder sources...): assembles .kasm files into that folder of the build tree.
 # They may refer to any class of the library by its short name.
 set(KODA_CLASS_LIBRARY ${PROJECT_SOURCE_DIR}/platform/classes)
