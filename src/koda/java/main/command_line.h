@@ -9,7 +9,7 @@ struct CommandLine {
     int32_t heapSize = 3 * 1024 * 1024;
     bool pressEnter = false;
     const char* className = nullptr;
-    std::span<char*> arguments;    // of the program
+    std::span<char*> arguments;     // of the program
     std::optional<int> exitStatus;  // set when the options have ended the run, after the summary
 };
 

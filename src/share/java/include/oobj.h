@@ -250,7 +250,7 @@ struct methodblock {
     uint8_t nlocals;
     CompiledEntry CompiledCode;
     // The interpreter's table beside the code, made at the first call.
-    Ptr32<Cell>* cell_at;    // by offset into the code
+    Ptr32<Cell>* cell_at;     // by offset into the code
     const Cell* plain_entry;  // set when a call needs nothing but a new frame
 };
 

@@ -120,9 +120,9 @@ uint32_t internMember(const char* name, const char* signature) {
 void prepareCallByName(JavaFrame* frame, void* object, const char* name, const char* signature, bool isStatic) {
     auto* receiver = static_cast<Handle*>(object);
     ClassClass* cb = isStatic ? static_cast<ClassClass*>(object) : receiver ? classOf(receiver) : classobject;
-    const Opcode invoke = isStatic                               ? opc_invokestatic
+    const Opcode invoke = isStatic                             ? opc_invokestatic
                           : name == std::string_view("<init>") ? opc_invokenonvirtual
-                                                                 : opc_invokeinterface;
+                                                               : opc_invokeinterface;
     const uint32_t memberId = internMember(name, signature);
     if (!memberId) return OutOfMemoryException();
     programForName(transitionOf(frame), cb, memberId, invoke, static_cast<uint8_t>(frame->optop - frame->ostack));

@@ -90,7 +90,8 @@ Handle* CheckCast(Handle* object, ClassClass* cb) {
 Hjava_lang_String* StringObject(unicode* characters, int32_t length) {
     Handle* array = AllocHandle(length << kArrayTypeBits | T_CHAR, characters);
     if (!array) return nullptr;
-    return static_cast<Hjava_lang_String*>(execute_java_constructor(nullptr, "java/lang/String", nullptr, "([C)", array));
+    return static_cast<Hjava_lang_String*>(
+        execute_java_constructor(nullptr, "java/lang/String", nullptr, "([C)", array));
 }
 
 void Throw(Handle*) { fail("Throw called\n"); }

@@ -34,4 +34,3 @@ JavaStack* nextChunk(ExecEnv* ee, JavaStack* chunk);
 // Raises StackOverflowException and answers true; or answers false while that very exception is being made, which
 // may load its class and so needs a little room beyond the limit.
 bool raiseStackOverflow(ExecEnv* ee);
-

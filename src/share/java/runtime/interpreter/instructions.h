@@ -301,6 +301,8 @@ INSTRUCTION(kUndefined) { return m.raise("java/lang/InternalException", "undefin
 #undef INSTRUCTION
 
 template <Opcode opcode>
-concept HasMeaning = requires(Machine& m) { perform<opcode>(m); };
+concept HasMeaning = requires(Machine& m) {
+    perform<opcode>(m);
+};
 
 }  // namespace instructions

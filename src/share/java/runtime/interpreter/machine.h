@@ -19,28 +19,37 @@ constexpr int kWords = sizeof(T) / sizeof(stack_item);
 
 template <class T>
 INLINE T load(const stack_item* words) {
-    if constexpr (kWords<T> == 2) return loadWide<T>(words);
-    else if constexpr (std::is_same_v<T, float>) return words->f;
-    else return words->i;
+    if constexpr (kWords<T> == 2)
+        return loadWide<T>(words);
+    else if constexpr (std::is_same_v<T, float>)
+        return words->f;
+    else
+        return words->i;
 }
 
 template <class T>
 INLINE void store(stack_item* words, T value) {
-    if constexpr (kWords<T> == 2) storeWide(words, value);
-    else words->i = std::bit_cast<int32_t>(value);
+    if constexpr (kWords<T> == 2)
+        storeWide(words, value);
+    else
+        words->i = std::bit_cast<int32_t>(value);
 }
 
 // Fields and statics may be raced on by the program; a word is never torn or read twice.
 template <class T>
 INLINE T loadShared(const stack_item* words) {
-    if constexpr (kWords<T> == 2) return load<T>(words);
-    else return __atomic_load_n(&words->i, __ATOMIC_RELAXED);
+    if constexpr (kWords<T> == 2)
+        return load<T>(words);
+    else
+        return __atomic_load_n(&words->i, __ATOMIC_RELAXED);
 }
 
 template <class T>
 INLINE void storeShared(stack_item* words, T value) {
-    if constexpr (kWords<T> == 2) store(words, value);
-    else __atomic_store_n(&words->i, value, __ATOMIC_RELAXED);
+    if constexpr (kWords<T> == 2)
+        store(words, value);
+    else
+        __atomic_store_n(&words->i, value, __ATOMIC_RELAXED);
 }
 
 // Holds back the last values pushed, so that what one instruction of a sequence pushes and the next one pops never
@@ -135,7 +144,8 @@ struct Machine : OperandStack {
     template <class T, class Operation>
     INLINE Flow divide(Operation operation) {
         const T divisor = pop<T>();
-        if (divisor == 0) [[unlikely]] return raise("java/lang/ArithmeticException", "/ by zero");
+        if (divisor == 0) [[unlikely]]
+            return raise("java/lang/ArithmeticException", "/ by zero");
         return result(operation(pop<T>(), divisor));
     }
 
@@ -167,7 +177,8 @@ struct Machine : OperandStack {
 
     // Pushes what an allocation gave; null means that it has raised.
     INLINE Flow created(Handle* object) {
-        if (!object) [[unlikely]] return Flow::Leave;
+        if (!object) [[unlikely]]
+            return Flow::Leave;
         pushHandle(object);
         return Flow::Next;
     }
@@ -178,7 +189,8 @@ struct Machine : OperandStack {
     INLINE Flow withElement(Access access) {
         const uint32_t index = pop<int32_t>();
         Handle* array = popHandle();
-        if (!array) [[unlikely]] return raiseNullPointer();
+        if (!array) [[unlikely]]
+            return raiseNullPointer();
         if (index >= array->methods >> kArrayTypeBits) [[unlikely]] {
             return raise("java/lang/ArrayIndexOutOfBoundsException");
         }
@@ -202,7 +214,8 @@ struct Machine : OperandStack {
     template <class T>
     INLINE Flow getField() {
         Handle* object = popHandle();
-        if (!object) [[unlikely]] return raiseNullPointer();
+        if (!object) [[unlikely]]
+            return raiseNullPointer();
         return result(loadShared<T>(object->obj.as<stack_item>() + ip->index));
     }
 
@@ -210,7 +223,8 @@ struct Machine : OperandStack {
     INLINE Flow putField() {
         const T value = pop<T>();
         Handle* object = popHandle();
-        if (!object) [[unlikely]] return raiseNullPointer();
+        if (!object) [[unlikely]]
+            return raiseNullPointer();
         storeShared(object->obj.as<stack_item>() + ip->index, value);
         return Flow::Next;
     }
@@ -272,7 +286,8 @@ struct Machine : OperandStack {
     INLINE Flow invokeOnReceiver(uint32_t words, Call call) {
         stack_item* args = drop(words);
         Handle* receiver = args->h;
-        if (!receiver) [[unlikely]] return raiseNullPointer();
+        if (!receiver) [[unlikely]]
+            return raiseNullPointer();
         return call(receiver, args);
     }
 

@@ -46,20 +46,23 @@ constexpr auto wideOperands = maybe(maybe(anyOf<kLoad2>) * wideOperand);
 constexpr auto wideStored = maybe(anyOf<kStore2>);
 
 constexpr auto testOne = anyOf<opc_ifeq, opc_ifne, opc_iflt, opc_ifge, opc_ifgt, opc_ifle>;
-constexpr auto testTwo = anyOf<opc_if_icmpeq, opc_if_icmpne, opc_if_icmplt, opc_if_icmpge, opc_if_icmpgt, opc_if_icmple>;
+constexpr auto testTwo =
+    anyOf<opc_if_icmpeq, opc_if_icmpne, opc_if_icmplt, opc_if_icmpge, opc_if_icmpgt, opc_if_icmple>;
 constexpr auto testOrder = anyOf<opc_iflt, opc_ifge, opc_ifgt, opc_ifle>;
 constexpr auto testZero = anyOf<opc_ifeq, opc_ifne>;
 constexpr auto field = anyOf<opc_getfield_quick>;
 constexpr auto addition = anyOf<opc_iadd, opc_isub>;
 constexpr auto call = anyOf<opc_invokestatic_quick, opc_invokevirtual_quick, opc_invokenonvirtual_quick>;
 
-constexpr auto moves = operand * (operand + anyOf<kStore>) + local * local * operand +
-                       wideOperand * (wideOperand + anyOf<kStore2>) + local * anyOf<opc_i2l, opc_i2d, opc_dup>;
+constexpr auto moves = operand * (operand + anyOf<kStore>)+local * local * operand +
+                       wideOperand * (wideOperand + anyOf<kStore2>)+local * anyOf<opc_i2l, opc_i2d, opc_dup>;
 
 constexpr auto arithmetic =
-    operands * anyOf<opc_iadd, opc_isub, opc_imul, opc_idiv, opc_imod, opc_iand, opc_ior, opc_ixor, opc_ishl, opc_ishr,
-                     opc_iushr, opc_fadd, opc_fsub, opc_fmul, opc_fdiv> * stored +
-    (wideOperands + anyOf<kConstant2> * anyOf<kLoad2>) * anyOf<opc_dadd, opc_dsub, opc_dmul, opc_ddiv> * wideStored +
+    operands *
+        anyOf<opc_iadd, opc_isub, opc_imul, opc_idiv, opc_imod, opc_iand, opc_ior, opc_ixor, opc_ishl, opc_ishr,
+              opc_iushr, opc_fadd, opc_fsub, opc_fmul, opc_fdiv> *
+        stored +
+    (wideOperands + anyOf<kConstant2> * anyOf<kLoad2>)*anyOf<opc_dadd, opc_dsub, opc_dmul, opc_ddiv> * wideStored +
     wideOperands * anyOf<opc_ladd, opc_lsub, opc_lmul, opc_land> * wideStored +
     wideOperands * anyOf<opc_dmul> * anyOf<opc_dadd, opc_dsub>;
 
@@ -68,13 +71,12 @@ constexpr auto branches =
     maybe(wideOperand) * anyOf<opc_dcmpl, opc_dcmpg> * testOrder + local * local * anyOf<opc_arraylength> * testTwo +
     anyOf<opc_iinc> * (anyOf<opc_goto> + local * operand * anyOf<opc_if_icmplt, opc_if_icmple, opc_if_icmpge>);
 
-constexpr auto arrays =
-    operands * anyOf<opc_iaload, opc_baload, opc_caload> * stored + operands * anyOf<opc_laload> +
-    local * local * anyOf<opc_iaload, opc_baload> * testZero + local * anyOf<opc_arraylength> +
-    maybe(local * local) * operand * anyOf<opc_iastore, opc_bastore, opc_castore>;
+constexpr auto arrays = operands * anyOf<opc_iaload, opc_baload, opc_caload> * stored + operands * anyOf<opc_laload> +
+                        local * local * anyOf<opc_iaload, opc_baload> * testZero + local * anyOf<opc_arraylength> +
+                        maybe(local * local) * operand * anyOf<opc_iastore, opc_bastore, opc_castore>;
 
 constexpr auto fields =
-    local * field * (stored + local) + local * anyOf<opc_getfield2_quick> + local * (local + anyOf<opc_dup>) * field +
+    local * field * (stored + local) + local * anyOf<opc_getfield2_quick> + local * (local + anyOf<opc_dup>)*field +
     (operands + maybe(operand) * addition) * anyOf<opc_putfield_quick> + anyOf<opc_new_quick> * anyOf<opc_dup>;
 
 constexpr auto calls = (operands + local * field + local * operand * addition) * call +

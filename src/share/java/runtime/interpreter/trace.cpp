@@ -157,7 +157,8 @@ void InstructionTrace::printConstant() const {
         case opc_sipush: return print(pc, "\t%s %d\n", name_, cell_.word);
         case opc_ldc1_quick: return print(pc, "\tldc1 #%d => 0x%x\n", poolIndex(opcode_, pc), cell_.word);
         case opc_ldc2_quick: return print(pc, "\tldc2 #%d => 0x%x\n", poolIndex(opcode_, pc), cell_.word);
-        case opc_ldc2w_quick: return print(pc, "\tldc2 #%d => %s\n", poolIndex(opcode_, pc), eitherWide(after(2)).c_str());
+        case opc_ldc2w_quick:
+            return print(pc, "\tldc2 #%d => %s\n", poolIndex(opcode_, pc), eitherWide(after(2)).c_str());
         default: return print(pc, "\t%s\n", name_);
     }
 }
@@ -203,8 +204,8 @@ void InstructionTrace::printBranch() const {
     }
     const uint32_t target = toWord(pc) + readS2(pc + 1);
     if (opcode_ >= opc_goto) return print(pc, "\t%s %8X\n", name_, target);
-    const bool taken = opcode_ <= opc_ifle ? holds(opcode_ - opc_ifeq, top, 0)
-                                           : holds(cell_.op - opc_if_icmpeq, before(2)->i, top);
+    const bool taken =
+        opcode_ <= opc_ifle ? holds(opcode_ - opc_ifeq, top, 0) : holds(cell_.op - opc_if_icmpeq, before(2)->i, top);
     print(pc, "\t%s goto %8X (%staken)\n", name_, target, taken ? "" : "not ");
 }
 
