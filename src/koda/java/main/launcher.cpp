@@ -24,11 +24,13 @@ VmMain* bindVmMain() {
     return entry;
 }
 
+void exitOutOfMemory() {
+    std::fputs("Out of memory for Java", stderr);
+    std::exit(kCannotStart);
+}
+
 char** allocateVector(size_t words) {
     auto* vector = static_cast<char**>(koda::allocateZeroed((words + 1) * sizeof(char*)));
-    if (!vector) {
-        std::fputs("Out of memory for Java", stderr);
-        std::exit(kCannotStart);
-    }
+    if (!vector) exitOutOfMemory();
     return vector;
 }

@@ -13,6 +13,8 @@ constexpr int kCannotStart = 8;
 // Loads the library and finds its entry, or says why not and exits.
 VmMain* bindVmMain();
 
+[[noreturn]] void exitOutOfMemory();
+
 // A vector of this many words and a null one, all null; or says that there is no memory and exits. It is never
 // freed: threads may use it until the process has gone.
 char** allocateVector(size_t words);
