@@ -1,0 +1,3 @@
+// A module that needs another.
+extern "C" int lowerValue();
+extern "C" [[gnu::visibility("default")]] int upperValue() { return lowerValue() + 1; }
