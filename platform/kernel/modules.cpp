@@ -84,6 +84,13 @@ std::string_view moduleBlamedBy(std::string_view complaint) {
     return file.substr(0, file.rfind(kExtension));
 }
 
+// ".name" when the complaint is about an import that nobody exports.
+std::string missingImportIn(std::string_view complaint) {
+    constexpr std::string_view kMark = "undefined symbol: ";
+    const size_t mark = complaint.find(kMark);
+    return mark == complaint.npos ? "" : '.' + std::string(complaint.substr(mark + kMark.size()));
+}
+
 Status blame(std::string_view name, std::span<char> failedModule, Status status) {
     if (!failedModule.empty()) failedModule[name.copy(failedModule.data(), failedModule.size() - 1)] = '\0';
     return status;
@@ -104,8 +111,10 @@ Status loadModule(std::string_view name, ModuleHandle& module, std::span<char> f
     if (!file) return blame(fileNameOf(name), failedModule, kFileNotFound);
     void* host = dlopen(toHostPath(*file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!host) {
-        std::string_view culprit = moduleBlamedBy(dlerror());
-        return blame(culprit, failedModule, culprit == fileNameOf(name) ? kBadModule : kFileNotFound);
+        const std::string_view complaint = dlerror();
+        const std::string culprit(moduleBlamedBy(complaint));
+        const Status status = culprit == fileNameOf(name) ? kBadModule : kFileNotFound;
+        return blame(culprit + missingImportIn(complaint), failedModule, status);
     }
     module = theOnly<ModuleTable>().add(host, fullPath(*file).value_or(*file));
     return kOk;

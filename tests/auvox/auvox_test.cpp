@@ -66,7 +66,8 @@ Samples expectedSamples(int count, Format format = {}) {
 struct Recording {
     Recording(const std::string& bytes, int bits) {
         for (size_t i = 0; i + bits / 8 <= bytes.size(); i += bits / 8) {
-            sound.push_back(bits == 8 ? uint8_t(bytes[i]) - 128 : int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+            sound.push_back(bits == 8 ? uint8_t(bytes[i]) - 128
+                                      : int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
         }
         for (; !sound.empty() && sound.back() == 0; sound.pop_back()) ++silenceAfter;
         silenceBefore = std::ranges::find_if(sound, [](int sample) { return sample != 0; }) - sound.begin();
@@ -127,7 +128,8 @@ TEST_F(Audio, PlaysEveryFormatAtEveryVolume) {
 }
 
 TEST_F(Audio, SurroundsTheSoundWithSilence) {
-    play("call open push 1 call write push 1 call write call close", {"JAVA_AUDIO_LEADIN=250", "JAVA_AUDIO_FOLLOW=3000"});
+    play("call open push 1 call write push 1 call write call close",
+         {"JAVA_AUDIO_LEADIN=250", "JAVA_AUDIO_FOLLOW=3000"});
     EXPECT_GE(recording().silenceBefore, 2000u);
     EXPECT_EQ(recording().silenceBefore % kHostBuffer, 2000 % kHostBuffer);
     EXPECT_EQ(recording().sound, Samples(2, linear(soundByte(0), 50)));
@@ -143,7 +145,8 @@ TEST_F(Audio, ASoundLongerThanTheRingSurvivesCollections) {
         class Collector extends Thread {
             public void run() { again: push 20000 newarray byte pop call System.gc push 2 call Thread.sleep goto again }
         })";
-    const std::string body = "create Collector dup push true call Thread.setDaemon call Thread.start " + playing(150'000);
+    const std::string body =
+        "create Collector dup push true call Thread.setDaemon call Thread.start " + playing(150'000);
     EXPECT_EQ(reportOf(runProgram(mainClass(body, kMembers) + collector, options({}))), "1\n");
     EXPECT_TRUE(recording().sound == expectedSamples(150'000));
 }
@@ -203,7 +206,8 @@ TEST_F(Audio, AnswersForDevicesThatAreMissingBusyOrFaulty) {
         {"REFUSE_CLOSE=5006", "1\n1\n" + twice("Error [5006]: audioClose failed - The audio device has failed.\n")},
         {"REFUSE_OPEN=5032 0", "0\n1\nError [5032]: audioOpen failed - Another program is using the device.\n"},
     };
-    for (const auto& [change, report] : cases) EXPECT_EQ(play(twice(playing(50'000) + ' '), {change}), report) << change;
+    for (const auto& [change, report] : cases)
+        EXPECT_EQ(play(twice(playing(50'000) + ' '), {change}), report) << change;
     EXPECT_TRUE(recording().sound == expectedSamples(50'000)) << "after the device was busy";
 }
 
@@ -213,8 +217,9 @@ TEST_F(Audio, TheEndOfTheProgramPlaysWhatIsQueuedButWaitsForNoDaemon) {
 
     const std::string endless = R"(
         class Endless extends Thread { public void run() { again: push 90000 call Main.write goto again } })";
-    const std::string body = "call open create Endless dup push true call Thread.setDaemon call Thread.start "
-                             "push 50000 call write";
+    const std::string body =
+        "call open create Endless dup push true call Thread.setDaemon call Thread.start "
+        "push 50000 call write";
     EXPECT_EQ(reportOf(runProgram(mainClass(body, kMembers) + endless, options({}))), "1\n");
 }
 

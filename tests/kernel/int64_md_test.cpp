@@ -16,10 +16,10 @@ TEST(Int64, WrapsAndNeverTraps) {
     struct {
         Int64 (*operation)(Int64, Int64);
         Int64 a, b, result;
-    } cases[] = {{ll_add, kMax, 1, kMin}, {ll_sub, kMin, 1, kMax},  {ll_mul, 1LL << 32, 1LL << 32, 0},
-                 {ll_div, -7, 2, -3},     {ll_mod, -7, 2, -1},      {ll_mod, 7, -2, 1},
-                 {ll_div, 7, 0, 0},       {ll_mod, 7, 0, 0},        {ll_div, kMin, -1, kMin},
-                 {ll_mod, kMin, -1, 0},   {ll_div, 5, kMin, 0},     {ll_div, 5, -1, -5}};
+    } cases[] = {{ll_add, kMax, 1, kMin}, {ll_sub, kMin, 1, kMax}, {ll_mul, 1LL << 32, 1LL << 32, 0},
+                 {ll_div, -7, 2, -3},     {ll_mod, -7, 2, -1},     {ll_mod, 7, -2, 1},
+                 {ll_div, 7, 0, 0},       {ll_mod, 7, 0, 0},       {ll_div, kMin, -1, kMin},
+                 {ll_mod, kMin, -1, 0},   {ll_div, 5, kMin, 0},    {ll_div, 5, -1, -5}};
     for (auto [operation, a, b, result] : cases) EXPECT_EQ(operation(a, b), result) << a << ", " << b;
 }
 
@@ -27,8 +27,8 @@ TEST(Int64, ShiftCountsAreNotReduced) {
     struct {
         int32_t count;
         Int64 left, right, unsignedRight;
-    } cases[] = {{0, -7, -7, -7}, {33, -7LL << 33, -1, INT32_MAX}, {63, kMin, -1, 1},
-                 {64, 0, -1, 0},  {65, -7, -7, -7},                {-1, -7, -7, -7}};
+    } cases[] = {{0, -7, -7, -7}, {33, -7LL << 33, -1, INT32_MAX}, {63, kMin, -1, 1}, {64, 0, -1, 0}, {65, -7, -7, -7},
+                 {-1, -7, -7, -7}};
     for (auto [count, left, right, unsignedRight] : cases) {
         EXPECT_EQ(std::tuple(ll_shl(-7, count), ll_shr(-7, count), ll_ushr(-7, count)),
                   std::tuple(left, right, unsignedRight));
@@ -87,7 +87,8 @@ TEST(Numerics, TheGeneratorRepeatsItsSequence) {
 }
 
 TEST(Numerics, RoundingGoesToEven) {
-    for (auto [x, rounded] : {std::pair{0.5, 0.0}, {1.5, 2.0}, {2.5, 2.0}, {-2.51, -3.0}}) EXPECT_EQ(md::rint(x), rounded);
+    for (auto [x, rounded] : {std::pair{0.5, 0.0}, {1.5, 2.0}, {2.5, 2.0}, {-2.51, -3.0}})
+        EXPECT_EQ(md::rint(x), rounded);
 }
 
 TEST(Numerics, AnEnvironmentNumberHasUpToNineDigits) {

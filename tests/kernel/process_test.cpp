@@ -44,9 +44,19 @@ TEST(Process, SurvivesEveryBreak) {
 }
 
 TEST(SocketErrors, AreBsdsPlus10000) {
-    for (auto [host, own] : {std::pair{0, 0}, {EBADF, 10009}, {EPIPE, 10032}, {EAGAIN, 10035}, {EINPROGRESS, 10036},
-                             {EADDRINUSE, 10048}, {EADDRNOTAVAIL, 10049}, {ECONNRESET, 10054}, {ENOBUFS, 10055},
-                             {ETIMEDOUT, 10060}, {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065}, {ENOKEY, 10005}}) {
+    for (auto [host, own] : {std::pair{0, 0},
+                             {EBADF, 10009},
+                             {EPIPE, 10032},
+                             {EAGAIN, 10035},
+                             {EINPROGRESS, 10036},
+                             {EADDRINUSE, 10048},
+                             {EADDRNOTAVAIL, 10049},
+                             {ECONNRESET, 10054},
+                             {ENOBUFS, 10055},
+                             {ETIMEDOUT, 10060},
+                             {ECONNREFUSED, 10061},
+                             {EHOSTUNREACH, 10065},
+                             {ENOKEY, 10005}}) {
         EXPECT_EQ(socketError(host), own) << std::strerror(host);
     }
 }

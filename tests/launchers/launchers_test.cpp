@@ -54,7 +54,8 @@ TEST(Launchers, WrappersRunTheirClassInTheRealMachine) {
         assembleInto(classes.path(), "public class " + std::string(name) +
                                          "{ public static void main(String[] args) {"
                                          "load args push 0 aaload println String } }");
-        EXPECT_EQ(outputOf(run({.arguments = {programPath(program), "-help"}, .directory = classes.path()})), "-help\n");
+        EXPECT_EQ(outputOf(run({.arguments = {programPath(program), "-help"}, .directory = classes.path()})),
+                  "-help\n");
     }
 }
 

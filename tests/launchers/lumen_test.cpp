@@ -31,8 +31,14 @@ class Lumen : public testing::Test {
 
     Command command(Strings words, const Strings& changes = {}) const {
         words.insert(words.begin(), root / "bin/lumen");
-        Strings environment = {libraryPathOf("echoing"), "HOME=" + root / "home", "LUMEN_HOME=" + root / "lumen",
-                               "XDG_RUNTIME_DIR=" + root.path(), "WEBLOG", "DISPLAY", "WAYLAND_DISPLAY", "WISP_DISPLAY"};
+        Strings environment = {libraryPathOf("echoing"),
+                               "HOME=" + root / "home",
+                               "LUMEN_HOME=" + root / "lumen",
+                               "XDG_RUNTIME_DIR=" + root.path(),
+                               "WEBLOG",
+                               "DISPLAY",
+                               "WAYLAND_DISPLAY",
+                               "WISP_DISPLAY"};
         environment.insert(environment.end(), changes.begin(), changes.end());
         return {.arguments = words, .environment = environment, .directory = root.path()};
     }
@@ -112,8 +118,9 @@ TEST_F(Lumen, SaysWhyItCannotStart) {
          "Unable to load DLL '" + kVmcore +
              "' [rc=2].\nEnsure the directory with the DLL is on your LIBPATH.\nErrstring was: 'lower'.\n"},
         {libraryPathOf("hollow"), "Unable to find exports in DLL '" + kVmcore + "'.\n"},
-        {"HOME=no/%s%n", "Unable to create 'no/%s%n\\.lumen' directory.\nEnsure the HOME environment variable "
-                         "describes a valid directory on a writeable KELD disk.\n"}};
+        {"HOME=no/%s%n",
+         "Unable to create 'no/%s%n\\.lumen' directory.\nEnsure the HOME environment variable "
+         "describes a valid directory on a writeable KELD disk.\n"}};
     for (const auto& [change, message] : cases) {
         Result result = run(command({}, {change}));
         EXPECT_THAT(result.err, StartsWith(message));

@@ -95,7 +95,8 @@ class Trace : public testing::Test {
     test::Command pipeViewer(int lines) const {
         return {.arguments = {"sh", "-c",
                               "mkdir -m 700 koda && mkfifo koda/pipe.spy && exec 3<>koda/pipe.spy && echo ready >&2 && "
-                              "exec head -n " + std::to_string(lines) + " <&3"},
+                              "exec head -n " +
+                                  std::to_string(lines) + " <&3"},
                 .directory = scratch.path()};
     }
 
@@ -132,8 +133,8 @@ TEST_F(Trace, WritesNumberedIndentedRecordsFromStartToStop) {
     EXPECT_THAT(linesOf(scratch.read(fileName), kTimeWidth),
                 ElementsAre("0001 000001 Trace initialised by test", "0001 000002 <unmatched>",
                             "0001 000003 outer [frame.cpp] (a=1)", "0001 000004   two.lines",
-                            "0001 000005    [plain.cpp]", "0001 000006   <>",
-                            "0001 000007 <outer> [frame.cpp] (rsn=1)", "0001 000008 Trace terminated by the test"));
+                            "0001 000005    [plain.cpp]", "0001 000006   <>", "0001 000007 <outer> [frame.cpp] (rsn=1)",
+                            "0001 000008 Trace terminated by the test"));
     ASSERT_EQ(start(), 1);
     EXPECT_THAT(linesOf(scratch.read(fileName), kTimeWidth), ElementsAre("0001 000001 Trace initialised by test"));
 }
@@ -158,7 +159,8 @@ TEST_F(Trace, DumpsRowsAndCountsRepeatedOnes) {
     };
     for (uint32_t length : {108, 0}) EXPECT_EQ(VIXTRACE32(kVixDump, 1, page.get() + 8, &length, nullptr), 1);
 
-    const std::string top = dumpRule("\xDA\xC2\xBF"), rule = dumpRule("\xC3\xC5\xB4"), bottom = dumpRule("\xC0\xC1\xD9");
+    const std::string top = dumpRule("\xDA\xC2\xBF"), rule = dumpRule("\xC3\xC5\xB4"),
+                      bottom = dumpRule("\xC0\xC1\xD9");
     const std::string title = boxed("|hex dump|0 1 2 3  4 5 6 7  8 9 A B  C D E F |      ASCII     |");
     EXPECT_THAT(records(), ElementsAreArray(Strings{
                                top, title, rule, row(0x00, "                  011f2041 7a7efeff|        .. Az~\xFE.|"),
@@ -170,8 +172,14 @@ TEST_F(Trace, DumpsRowsAndCountsRepeatedOnes) {
 }
 
 TEST_F(Trace, ReadsMasksInThreeBases) {
-    for (auto [text, mask] : {std::pair{"0x10", 16u}, {"0X80000000", 1u << 31}, {"010", 8u}, {"10", 10u}, {"-1", ~0u},
-                              {"0", 0u}, {"0x", 0u}, {"all", 0u}}) {
+    for (auto [text, mask] : {std::pair{"0x10", 16u},
+                              {"0X80000000", 1u << 31},
+                              {"010", 8u},
+                              {"10", 10u},
+                              {"-1", ~0u},
+                              {"0", 0u},
+                              {"0x", 0u},
+                              {"all", 0u}}) {
         start({{"GROUPS", text}});
         for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(VIXENABLED32(1u << bit), int(mask >> bit & 1)) << text;
         record(kVixStop, "test");
@@ -297,13 +305,17 @@ TEST_F(Trace, ReportsABadPointerBeforeTheProcessEnds) {
         VIXTRACE32(kVixDump, 1, gone, &length, nullptr);
     };
     const std::string across(48, '\xC4');
-    EXPECT_DEATH(crash(), testing::HasSubstr(boxed("\n\xDA" + across + "\xBF\n"
+    EXPECT_DEATH(crash(), testing::HasSubstr(boxed("\n\xDA" + across +
+                                                   "\xBF\n"
                                                    "| * * * Exception detected in VIXTRACE.DLL * * * |\n"
-                                                   "\xC3" + across + "\xB4\n"
+                                                   "\xC3" +
+                                                   across +
+                                                   "\xB4\n"
                                                    "|An exception was detected in the VIXTRACE dll by|\n"
                                                    "|the system. The exception may be due to VIXTRACE|\n"
                                                    "|being called with incorrect parameters.         |\n"
-                                                   "\xC0" + across + "\xD9\n")));
+                                                   "\xC0" +
+                                                   across + "\xD9\n")));
 }
 
 TEST_F(Trace, ATextThatReachesItsPagesGuardEndsTheProcess) {

@@ -107,7 +107,8 @@ bool negotiateFormat(sonix::DeviceId device, int rate, SampleFormat& format) {
 
 OpenResult setUpDevice(Stream& s) {
     sonix::DeviceId device;
-    if (sonix::Error error = sonix::open(sonix::kWaveAudio, s.ring.playList(), device)) return explainOpenFailure(error);
+    if (sonix::Error error = sonix::open(sonix::kWaveAudio, s.ring.playList(), device))
+        return explainOpenFailure(error);
     if (!negotiateFormat(device, s.prefrate, s.format)) {
         sonix::close(device);
         return kCannotPlay;

@@ -20,8 +20,8 @@ constexpr std::array<int16_t, 256> ulaw2lin = [] {
 }();
 
 constexpr int kUnitGain = 256;
-constexpr int kWholeSample = 8;           // an output sample, in the units of SampleFormat::step()
-constexpr int kUnsignedOffset = 32896;    // to the middle of the range, and half a step for rounding
+constexpr int kWholeSample = 8;         // an output sample, in the units of SampleFormat::step()
+constexpr int kUnsignedOffset = 32896;  // to the middle of the range, and half a step for rounding
 constexpr uint8_t kUnsignedSilence = 128;
 
 uint8_t* storeSample(uint8_t* out, int sample, int bitsper) {

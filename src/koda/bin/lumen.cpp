@@ -51,9 +51,11 @@ Library bindLibrary() {
     koda::ModuleHandle module;
     if (koda::Status status = koda::loadModule(name, module, failedModule)) {
         errorexit("Unable to load DLL '" + name + "' [rc=" + std::to_string(status) +
-                  "].\nEnsure the directory with the DLL is on your LIBPATH.\nErrstring was: '" + failedModule + "'.\n");
+                  "].\nEnsure the directory with the DLL is on your LIBPATH.\nErrstring was: '" + failedModule +
+                  "'.\n");
     }
-    Library library{koda::findFunction<VmMain>(module, "main"), koda::findFunction<PutEnvironment>(module, "java_putenv")};
+    Library library{koda::findFunction<VmMain>(module, "main"),
+                    koda::findFunction<PutEnvironment>(module, "java_putenv")};
     if (!library.main || !library.java_putenv) errorexit("Unable to find exports in DLL '" + name + "'.\n");
     return library;
 }

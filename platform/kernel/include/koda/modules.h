@@ -15,7 +15,7 @@ namespace koda {
 using ModuleHandle = uint32_t;
 
 // On failure `failedModule` receives, cut to fit and terminated, the name of the module that could not be loaded:
-// this one, or one that it needs.
+// this one, or one that it needs. A dot and a name follow when it has an import that nobody exports.
 KODA_API Status loadModule(std::string_view name, ModuleHandle& module, std::span<char> failedModule);
 
 // Only the module's own exports count, not those of the modules that it needs. Null when there is none.
