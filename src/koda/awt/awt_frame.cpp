@@ -19,11 +19,11 @@ constexpr std::string_view kFirstTitle = "Varn AWT Frame Window";
 
 // The font of every frame that has not been given one.
 const Ref<FontData>& defaultFont() {
-    static const auto& font = neverDestroyed<Ref<FontData>>() = [] {
+    static const auto& font = neverDestroyed<Ref<FontData>>([] {
         auto filled = std::make_shared<FontData>();
         GetDefaultFont(*filled);
         return filled;
-    }();
+    }());
     return font;
 }
 

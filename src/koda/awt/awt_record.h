@@ -46,9 +46,9 @@ auto* unhand(const Root<H>& root) {
 using ::unhand;
 
 // For statics that the toolkit's threads use: those threads still run while the process ends.
-template <class T>
-T& neverDestroyed() {
-    return *new T();
+template <class T, class... Arguments>
+T& neverDestroyed(Arguments... arguments) {
+    return *new T(arguments...);
 }
 
 // The geometry that Java last asked for.
