@@ -15,7 +15,7 @@ std::string sceneProgram(const std::string& body, const std::string& classes, co
 Result runWithProbe(const std::string& text, VmOptions options) {
     static const std::string probe = readFile(sourceDir() + "/tests/awt/Probe.kasm");
     options.environment.push_back("WISP_DISPLAY=headless");
-    options.environment.push_back("PROBE_LIBRARY=" + buildDir() + "/test-bin/awtprobe");
+    options.environment.push_back("LIBPATH=" + buildDir() + "/test-lib");
     return runProgram(text + '\n' + probe, options);
 }
 

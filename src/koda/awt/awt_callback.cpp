@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #include "awt_trace.h"
 #include "awt_window.h"
@@ -20,7 +19,6 @@ namespace {
 using CallBack = koda::Owner<CallBackData>;
 
 constexpr std::string_view kThreadName = "Varn AWT pkg for Koda: CallBackThread";
-constexpr uint32_t kSystemThread = 0;
 constexpr size_t kCallBackStackSize = 0x10000;
 constexpr size_t kTickStackSize = 8192;
 constexpr uint32_t kTickMilliseconds = 200;
@@ -130,7 +128,7 @@ void CallBackThread(Hjava_lang_Thread* thread) {
     TraceScope scope(__func__, kCallBackGroup, "tid=%p", static_cast<void*>(thread));
     ExecEnv ee;
     InitializeExecEnv(&ee, thread);
-    sysThreadInit(unhand(thread)->PrivateInfo, &ee);
+    sysThreadInit(unhand(thread)->PrivateInfo, __builtin_frame_address(0));
     if (koda::startThread(TTthread, kTickStackSize, nullptr) == koda::kNoThread) checkKernel(koda::Status{1});
     serveQueue(&ee);
     DeleteExecEnv(&ee, nullptr);
@@ -144,7 +142,7 @@ void StartCallBackThread() {
     checkKernel(koda::openQueue(callBackQueueName(), hqCallBack));
 
     auto* thread = static_cast<Hjava_lang_Thread*>(newobject(GetThreadClassBlock(), nullptr, EE()));
-    if (!thread || threadCreate(thread, kSystemThread, kCallBackStackSize, CallBackThread) != 0) {
+    if (!thread || threadCreate(thread, THR_SYSTEM, kCallBackStackSize, CallBackThread) != 0) {
         return reportOutOfMemory();
     }
     HArrayOfChar* name = MakeString(kThreadName.data(), kThreadName.size());

@@ -48,7 +48,8 @@ struct MenuItemData : MenuEntry {
 class MenuList {
   public:
     // The trace shows the record that a command finds under `foundLabel`.
-    MenuList(uint16_t firstId, uint16_t lastId, const char* foundLabel) : firstId_(firstId), lastId_(lastId), foundLabel_(foundLabel) {}
+    MenuList(uint16_t firstId, uint16_t lastId, const char* foundLabel)
+        : firstId_(firstId), lastId_(lastId), foundLabel_(foundLabel) {}
 
     // Gives the entry the smallest free id. When there is none it gets one beyond the range, whose commands are lost.
     void add(const Ref<MenuEntry>& entry);

@@ -52,8 +52,8 @@ void centre(wisp::Window frame, wisp::Size client) {
     const int32_t y = (screen.height - client.height) / 2;
     const auto outer = check(wisp::frameRectFromClient(frame, {x, y, x + client.width, y + client.height}));
     if (!outer) return;
-    check(wisp::setPosition(
-        frame, {wisp::kMove | wisp::kSize | wisp::kRaise, outer->left, outer->bottom, outer->width(), outer->height()}));
+    check(wisp::setPosition(frame, {wisp::kMove | wisp::kSize | wisp::kRaise, outer->left, outer->bottom,
+                                    outer->width(), outer->height()}));
 }
 
 void place(const Part& part, int32_t x, int32_t y) {

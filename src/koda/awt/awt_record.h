@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "alloc.h"
 #include "awt_failure.h"
 #include "awt_peers.h"
+#include "awt_root.h"
 #include "koda/memory.h"
 #include "wisp/window.h"
 
@@ -26,24 +26,6 @@ struct Record {
 
 template <class R>
 using Ref = std::shared_ptr<R>;
-
-// A handle that is held outside the heap and the stacks. It keeps its object alive.
-template <class H>
-class Root {
-  public:
-    void operator=(H* handle) { root_.reset(handle); }
-    H* get() const { return static_cast<H*>(root_.get()); }
-    operator H*() const { return get(); }
-
-  private:
-    GlobalRoot root_;
-};
-
-template <class H>
-auto* unhand(const Root<H>& root) {
-    return ::unhand(root.get());
-}
-using ::unhand;
 
 // For statics that the toolkit's threads use: those threads still run while the process ends.
 template <class T, class... Arguments>

@@ -40,9 +40,8 @@ void connect(WServerData& server) {
 }
 
 void announceReadiness(Hawt_WServer* hawt) {
-    monitorEnter(hawt);
+    MonitorLock lock(hawt);
     monitorNotify(hawt);
-    monitorExit(hawt);
 }
 
 void dispatchUntilQuit() {
