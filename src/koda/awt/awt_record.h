@@ -54,8 +54,9 @@ Ref<Record> find(const Ptr32<void>& pData);
 }  // namespace records
 
 // A new record for the peer, with its `hjava` set if it has one. Null after reporting that memory has run out.
-template <class R, class H>
-Ref<R> attachRecord(H* peer) {
+// `fill` runs before any other thread can find the record.
+template <class R, class H, class Fill = void (*)(R&)>
+Ref<R> attachRecord(H* peer, Fill fill = [](R&) {}) {
     R* record = koda::create<R>();
     if (!record) {
         reportOutOfMemory();
@@ -63,6 +64,7 @@ Ref<R> attachRecord(H* peer) {
     }
     if constexpr (requires { record->hjava; }) record->hjava = peer;
     Ref<R> shared(record, koda::Destroy());
+    fill(*record);
     records::attach(shared, unhand(peer)->pData);
     return shared;
 }
@@ -82,6 +84,13 @@ void detachRecord(const R& record) {
 template <class R, class H>
 Ref<R> recordOf(H* peer) {
     return peer ? std::dynamic_pointer_cast<R>(records::find(unhand(peer)->pData)) : nullptr;
+}
+
+// For a peer without a window, whose earlier record nothing else would ever detach.
+template <class R, class H, class Fill>
+Ref<R> replaceRecord(H* peer, Fill fill) {
+    if (const Ref<R> earlier = recordOf<R>(peer)) detachRecord(*earlier, peer);
+    return attachRecord<R>(peer, fill);
 }
 
 // The record of a window is its window pointer.
