@@ -21,7 +21,7 @@ TEST(Desktop, RealInputReachesWindowsAndControls) {
     EXPECT_EQ(program.readLine(), "size 300 200");
     const std::string id = desktop.activate("Sample");
 
-    desktop.user({"mousemove", "--window", id, "20", "150", "mousedown", "3", "mousemove", "--window", id, "-30", "250", "mouseup", "3"});
+    desktop.user({"mousemove", "--window", id, "20", "150", "mousedown", "3", "mousemove", "170", "350", "mouseup", "3"});
     EXPECT_EQ(program.readLine(), "press 20 150 button 2 shift 0");
     EXPECT_EQ(program.readLine(), "release -30 250");
 

@@ -8,11 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <list>
+#include <thread>
 #include <utility>
 
 #include "display/keyboard.h"
 #include "display/native_window.h"
+#include "graphics/lock.h"
 #include "wisp/display.h"
 
 namespace wisp {
@@ -23,6 +26,28 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
 
 std::atomic<bool> refreshWanted{false};
 
+// The desktop's libraries take themselves apart when the process exits, and by then no thread may be inside them.
+std::atomic<bool> exiting{false};
+std::atomic<int> threadsInSdl{0};
+
+struct InSdl {
+    InSdl() { ++threadsInSdl; }
+    ~InSdl() { --threadsInSdl; }
+};
+
+void pushWakeUp() {
+    SDL_Event event{.type = SDL_USEREVENT};
+    SDL_PushEvent(&event);
+}
+
+// The wait has a limit, since it may be those very libraries that are ending the process.
+void leaveSdlAtExit() {
+    exiting = true;
+    if (threadsInSdl > 0) pushWakeUp();
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (threadsInSdl > 0 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 uint8_t buttonOf(uint8_t sdlButton) {
     if (sdlButton == SDL_BUTTON_RIGHT) return 2;
     return sdlButton == SDL_BUTTON_MIDDLE ? 3 : sdlButton;
@@ -30,8 +55,8 @@ uint8_t buttonOf(uint8_t sdlButton) {
 
 class Desktop {
   public:
-    [[noreturn]] void run() {
-        for (;;) {
+    void run() {
+        while (!exiting) {
             SDL_Event event;
             for (bool ready = awaitEvent(event); ready; ready = SDL_PollEvent(&event)) handle(event);
             for (NativeWindow& window : windows_) window.reportUserPlacement();
@@ -149,9 +174,7 @@ bool isSet(const char* variable) {
     return value && *value;
 }
 
-}  // namespace
-
-std::optional<Size> connectToDesktop() {
+std::optional<Size> connect() {
     // SDL2 would try every driver it has, some of them noisily, and settle for one that shows nothing.
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return std::nullopt;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, isSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
@@ -172,12 +195,20 @@ std::optional<Size> connectToDesktop() {
     return Size{screen.w, screen.h};
 }
 
-void serveDesktop() { Desktop().run(); }
+}  // namespace
+
+void serveDesktop(std::promise<std::optional<Size>> screen) {
+    const InSdl inSdl;
+    std::atexit(leaveSdlAtExit);
+    const std::optional<Size> size = connect();
+    screen.set_value(size);
+    if (size) immortal<Desktop>().run();
+}
 
 void requestRefresh() {
     if (refreshWanted.exchange(true)) return;
-    SDL_Event event{.type = SDL_USEREVENT};
-    SDL_PushEvent(&event);
+    const InSdl inSdl;
+    if (!exiting) pushWakeUp();
 }
 
 }  // namespace wisp

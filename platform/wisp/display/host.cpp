@@ -26,11 +26,7 @@ std::optional<Size> startDisplayThread() {
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     std::promise<std::optional<Size>> opened;
     auto screen = opened.get_future();
-    std::thread([opened = std::move(opened)]() mutable {
-        const std::optional<Size> size = connectToDesktop();
-        opened.set_value(size);
-        if (size) serveDesktop();
-    }).detach();
+    std::thread(serveDesktop, std::move(opened)).detach();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return screen.get();
 }

@@ -63,8 +63,9 @@ std::vector<SDL_Rect> convertChangesTo(Window window, SDL_Surface& target) {
 }  // namespace
 
 NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner) : known_(wanted) {
+    known_.title.clear();  // `follow` names the window, so whoever finds it by its title finds it in its place
     const SDL_Rect rect = sdlRect(wanted.box);
-    native_ = SDL_CreateWindow(utf8(wanted.title).c_str(), rect.x, rect.y, rect.w, rect.h,
+    native_ = SDL_CreateWindow("", rect.x, rect.y, rect.w, rect.h,
                                flagsFor(wanted.frameStyle) | SDL_WINDOW_HIDDEN);
     if (!native_) {
         std::fprintf(stderr, "wisp: the desktop refused a window: %s\n", SDL_GetError());
@@ -73,8 +74,11 @@ NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner)
     setIcon(native_, iconOf(wanted.window));
     if (owner && owner->native_) SDL_SetWindowModalFor(native_, owner->native_);
     SDL_ShowWindow(native_);
-    // The desktop has put its border there, not our pixels.
-    if (wanted.frameStyle) SDL_SetWindowPosition(native_, rect.x, rect.y);
+    if (wanted.frameStyle) {
+        // The desktop has put its border where our pixels belong. SDL2 allows for the border once it has heard of it.
+        SDL_PumpEvents();
+        SDL_SetWindowPosition(native_, rect.x, rect.y);
+    }
     markAllChanged(wanted.window);
 }
 
