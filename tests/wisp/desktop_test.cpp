@@ -21,7 +21,8 @@ TEST(Desktop, RealInputReachesWindowsAndControls) {
     EXPECT_EQ(program.readLine(), "size 300 200");
     const std::string id = desktop.activate("Sample");
 
-    desktop.user({"mousemove", "--window", id, "20", "150", "mousedown", "3", "mousemove", "170", "350", "mouseup", "3"});
+    desktop.user(
+        {"mousemove", "--window", id, "20", "150", "mousedown", "3", "mousemove", "170", "350", "mouseup", "3"});
     EXPECT_EQ(program.readLine(), "press 20 150 button 2 shift 0");
     EXPECT_EQ(program.readLine(), "release -30 250");
 
@@ -54,7 +55,8 @@ TEST(Desktop, AProgramEndsCleanlyWhileThreadsDrawAndOnInterrupt) {
 
 TEST(Desktop, WithoutOneThereIsOneLineAndNoWindow) {
     for (const char* display : {"DISPLAY", "DISPLAY=:64000"}) {
-        const test::Result result = test::run(sample({display, "WAYLAND_DISPLAY", "WISP_DISPLAY", "SDL_VIDEODRIVER=offscreen"}));
+        const test::Result result =
+            test::run(sample({display, "WAYLAND_DISPLAY", "WISP_DISPLAY", "SDL_VIDEODRIVER=offscreen"}));
         EXPECT_EQ(result.status, 3);
         EXPECT_EQ(result.err, "wisp: cannot open a display, so no window can be shown (is DISPLAY set?)\n");
     }

@@ -121,7 +121,8 @@ TEST_F(Graphics, FacesStylesAndLatin1LettersAllLookDifferent) {
         drawText(space, {5, 20}, text);
         return looks.insert(readPixels(client).pixels).second;
     };
-    for (const char* font : {"14.Helv", "14.Helv Bold", "14.Helv Italic", "14.Helv Bold Italic", "14.Tms Rmn", "14.Courier"}) {
+    for (const char* font :
+         {"14.Helv", "14.Helv Bold", "14.Helv Italic", "14.Helv Bold Italic", "14.Tms Rmn", "14.Courier"}) {
         EXPECT_TRUE(setFont(space, font) && isNew("Sample")) << font;
     }
     for (const char* letter : {"e", "\xE8", "\xE9", "\xFF"}) EXPECT_TRUE(isNew(letter));
@@ -157,7 +158,8 @@ TEST_F(Graphics, BitsAreStretchedReducedAndReadBack) {
     const Bits back = readBits(reduced).value();
     EXPECT_THAT(back.rows, ElementsAre(0, 2, 0, 0, 2, 0, 0, 0));
     EXPECT_EQ(back.palette, bits.palette);
-    for (Rect outside : {Rect{-1, 0, 2, 2}, {0, 0, 4, 2}, {0, 1, 3, 3}}) EXPECT_FALSE(drawBits(reduced, bits, outside, {0, 0, 2, 2}));
+    for (Rect outside : {Rect{-1, 0, 2, 2}, {0, 0, 4, 2}, {0, 1, 3, 3}})
+        EXPECT_FALSE(drawBits(reduced, bits, outside, {0, 0, 2, 2}));
     EXPECT_FALSE(drawBits(reduced, {{3, 2}, 8, {}, {0, 1, 2}}, {0, 0, 3, 2}, {0, 0, 2, 2}));
     EXPECT_FALSE(createBitmap({INT32_MAX, INT32_MAX}, 8));
 }

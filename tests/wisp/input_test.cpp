@@ -15,8 +15,8 @@ TEST_F(Input, ThePointerReachesTheDeepestWindowThatTakesIt) {
     feedClick(client, {10, 39});
     feedWheel(1);
     EXPECT_THAT(heard({msg::kPointerMove, msg::kButtonDown, msg::kButtonUp, msg::kWheel}),
-                ElementsAre("child kPointerMove 0,19", "child kButtonDown 0,19", "child kButtonUp 0,19", "child kWheel 0,19",
-                            "client kWheel 10,39"));
+                ElementsAre("child kPointerMove 0,19", "child kButtonDown 0,19", "child kButtonUp 0,19",
+                            "child kWheel 0,19", "client kWheel 10,39"));
     enableWindow(child, false);
     feedClick(client, {10, 39});
     EXPECT_THAT(heard(kInput), IsEmpty());
@@ -30,7 +30,9 @@ TEST_F(Input, EachEventSeesWhatTheOneBeforeItDid) {
     intercept = [&](const Message& message) {
         if (message.code == msg::kButtonDown) setCapture(child), setFocus(child);
         if (message.code == msg::kButtonUp) setCapture({});
-        if (message.code == msg::kPointerMove) { EXPECT_EQ(isButtonDown(1), captureWindow() == child); }
+        if (message.code == msg::kPointerMove) {
+            EXPECT_EQ(isButtonDown(1), captureWindow() == child);
+        }
         return std::nullopt;
     };
     feedPointerMove({112, 112});
@@ -53,7 +55,8 @@ TEST_F(Input, AClickActivatesItsFrameAndTheFocusReturnsToWhereItWas) {
     settle();
     feedActivation(other.frame, false);
     feedClick(client, {60, 60});
-    EXPECT_THAT(heard(kInput), ElementsAre("other kCaptureLost", "other kFocus off", "child kFocus on", "client kButtonDown 60,60"));
+    EXPECT_THAT(heard(kInput),
+                ElementsAre("other kCaptureLost", "other kFocus off", "child kFocus on", "client kButtonDown 60,60"));
     EXPECT_EQ(activeWindow(), frame);
     EXPECT_EQ(windowFromPoint(kDesktop, {170, 170}), client);
 

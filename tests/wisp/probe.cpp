@@ -14,7 +14,8 @@ std::vector<std::pair<uint32_t, std::string>> log;  // Guarded by logLock.
 
 void note(const Message& message, const std::string& details) {
     std::lock_guard lock(logLock);
-    log.emplace_back(message.code, windowText(message.window) + ' ' + messageName(message.code) + (details.empty() ? "" : ' ' + details));
+    log.emplace_back(message.code, windowText(message.window) + ' ' + messageName(message.code) +
+                                       (details.empty() ? "" : ' ' + details));
 }
 
 std::string detailsOf(const Message& message) {
@@ -69,14 +70,17 @@ void ProbeTest::TearDown() {
 Frame ProbeTest::makeFrame(std::string_view name, Point origin, Window owner) {
     const Frame made = createFrame({.style = kTitleBar, .title = "Frame", .clientClass = "probe", .owner = owner});
     setWindowText(made.client, name);
-    const Rect outer = frameRectFromClient(made.frame, {origin.x, origin.y, origin.x + kClientSize.width, origin.y + kClientSize.height}).value();
+    const Rect outer = frameRectFromClient(made.frame, {origin.x, origin.y, origin.x + kClientSize.width,
+                                                        origin.y + kClientSize.height})
+                           .value();
     setPosition(made.frame, {kMove | kSize | kShow, outer.left, outer.bottom, outer.width(), outer.height()});
     setActiveWindow(made.frame);
     return made;
 }
 
 Window ProbeTest::makeProbe(std::string_view name, Window parent, Rect rect, Color color) {
-    const Window window = createWindow({"probe", parent, parent, name, 0, true, {rect.left, rect.bottom}, {rect.width(), rect.height()}});
+    const Window window =
+        createWindow({"probe", parent, parent, name, 0, true, {rect.left, rect.bottom}, {rect.width(), rect.height()}});
     setBackgroundParam(window, color);
     return window;
 }

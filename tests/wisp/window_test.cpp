@@ -19,7 +19,8 @@ TEST_F(Windows, AreDestroyedOwnedFramesFirstThenFromTheTopDown) {
     EXPECT_THAT(heard({msg::kDestroy, msg::kFirstUserMessage}),
                 ElementsAre("dialog kDestroy", "client kDestroy", "outer kDestroy", "inner kDestroy"));
     for (Window gone : {frame, inner, dialog.frame, Window{}}) {
-        EXPECT_FALSE(isWindow(gone) || showWindow(gone, true) || destroyWindow(gone) || getSpace(gone) || queryPosition(gone));
+        EXPECT_FALSE(isWindow(gone) || showWindow(gone, true) || destroyWindow(gone) || getSpace(gone) ||
+                     queryPosition(gone));
     }
 }
 
@@ -68,8 +69,8 @@ TEST_F(Windows, HearEachMoveAndSizeAsAskedAndMayAdjustIt) {
     };
     setPosition(window, {kMove | kSize | kHide, -1, 2, 3, 4});
     EXPECT_THAT(heard({msg::kPositionChanged, msg::kSize, msg::kShow}),
-                ElementsAre("w kPositionChanged sized 10,20 5,0", "w kSize", "w kPositionChanged moved 10,20 5,0", "w kShow off",
-                            "w kPositionChanged moved sized -1,2 5,4", "w kSize"));
+                ElementsAre("w kPositionChanged sized 10,20 5,0", "w kSize", "w kPositionChanged moved 10,20 5,0",
+                            "w kShow off", "w kPositionChanged moved sized -1,2 5,4", "w kSize"));
 }
 
 TEST_F(Windows, KeepTheirDistanceFromTheTopOfAResizedParent) {
@@ -89,14 +90,17 @@ TEST_F(Windows, SurviveTheLargestGeometry) {
     const Window huge = makeProbe("huge", client, {0, 0, INT32_MAX, INT32_MAX}, kRed);
     const Window far = makeProbe("far", huge, {0, 0, 10, 10});
     for (int32_t extreme : {INT32_MAX, INT32_MIN}) {
-        EXPECT_TRUE(moveWindow(far, extreme, extreme) && scrollWindow(huge, extreme, extreme, {.children = Children::kInclude}));
+        EXPECT_TRUE(moveWindow(far, extreme, extreme) &&
+                    scrollWindow(huge, extreme, extreme, {.children = Children::kInclude}));
     }
     settle();
     EXPECT_EQ(pixel(client, {199, 99}), kRed);
 }
 
 TEST_F(Windows, AFrameLaysOutItsMenuBarAndClient) {
-    intercept = [](const Message& message) { return message.code == msg::kMeasureMenuBar ? std::optional(15) : std::nullopt; };
+    intercept = [](const Message& message) {
+        return message.code == msg::kMeasureMenuBar ? std::optional(15) : std::nullopt;
+    };
     const Window bar = makeProbe("bar", frame, {});
     ASSERT_TRUE(setMenuBar(frame, bar));
     EXPECT_EQ(windowRect(client), (Rect{0, 0, 200, 85}));
@@ -186,8 +190,8 @@ TEST_F(Windows, ScrollingReportsWhatItCouldNotCopy) {
     invalidate(client, Rect{8, 8, 10, 10});
     const Region update = createRegion();
     scrollWindow(client, 20, 0, {.area = Rect{0, 0, 10, 10}, .clip = Rect{5, 0, 29, 10}, .update = update});
-    EXPECT_THAT(regionRects(update).value(),
-                ElementsAre(Rect{5, 8, 10, 10}, Rect{28, 8, 29, 10}, Rect{5, 2, 10, 8}, Rect{5, 0, 10, 2}, Rect{20, 0, 22, 2}));
+    EXPECT_THAT(regionRects(update).value(), ElementsAre(Rect{5, 8, 10, 10}, Rect{28, 8, 29, 10}, Rect{5, 2, 10, 8},
+                                                         Rect{5, 0, 10, 2}, Rect{20, 0, 22, 2}));
     EXPECT_THAT(heard({msg::kPaint}), ElementsAre("client kPaint 8,8,10,10"));
     EXPECT_THAT(sketch(client, {19, 1, 31, 3}), ElementsAre(".#########..", "...#######.."));
     EXPECT_TRUE(destroyRegion(update));

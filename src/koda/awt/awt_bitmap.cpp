@@ -1,6 +1,8 @@
 // Java's bitmaps, and reading an image back into one.
 #include "awt_bitmap.h"
 
+#include <algorithm>
+
 #include "awt_graphics_dumps.h"
 #include "awt_image.h"
 #include "awt_operation.h"
@@ -43,11 +45,17 @@ std::optional<JavaBitmap> JavaBitmap::of(const Hawt_DIBitmap* hbmp) {
         reportOutOfBounds();
         return std::nullopt;
     }
-    return JavaBitmap{{fields.width, fields.height}, red.first(colors), green.first(colors), blue.first(colors), raster, fields.trans_index};
+    return JavaBitmap{{fields.width, fields.height},
+                      red.first(colors),
+                      green.first(colors),
+                      blue.first(colors),
+                      raster,
+                      fields.trans_index};
 }
 
 wisp::Color JavaBitmap::color(size_t index) const {
-    return static_cast<uint8_t>(red[index]) << 16 | static_cast<uint8_t>(green[index]) << 8 | static_cast<uint8_t>(blue[index]);
+    return static_cast<uint8_t>(red[index]) << 16 | static_cast<uint8_t>(green[index]) << 8 |
+           static_cast<uint8_t>(blue[index]);
 }
 
 void JavaBitmap::setColor(size_t index, wisp::Color color) const {

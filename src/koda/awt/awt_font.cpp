@@ -22,7 +22,8 @@ struct Translation {
 };
 
 constexpr Translation kBitmapFaces[] = {
-    {"Helvetica", "Helv"}, {"TimesRoman", "Tms Rmn"}, {"Courier", "Courier"}, {"Dialog", "Helv"}, {"DialogInput", "Helv"},
+    {"Helvetica", "Helv"}, {"TimesRoman", "Tms Rmn"}, {"Courier", "Courier"},
+    {"Dialog", "Helv"},    {"DialogInput", "Helv"},
 };
 constexpr Translation kOutlineFaces[] = {{"Helv", "Helvetica"}, {"Tms Rmn", "Times New Roman"}, {"Courier", "Courier"}};
 

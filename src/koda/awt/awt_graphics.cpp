@@ -66,7 +66,9 @@ class Context {
     int64_t scaledX(int64_t x) const { return scaled(x, unhand(hgrp_)->scaleX); }
     int64_t scaledY(int64_t y) const { return scaled(y, unhand(hgrp_)->scaleY); }
     int32_t deviceX(int64_t x) const { return saturate(scaledX(x) + unhand(hgrp_)->originX); }
-    int32_t deviceY(int64_t y) const { return grpY(record_->hwndParent, saturate(scaledY(y) + unhand(hgrp_)->originY)); }
+    int32_t deviceY(int64_t y) const {
+        return grpY(record_->hwndParent, saturate(scaledY(y) + unhand(hgrp_)->originY));
+    }
 
     wisp::Point point(int64_t x, int64_t y) const {
         const wisp::Point device{deviceX(x), deviceY(y)};
@@ -163,7 +165,8 @@ void awt_WServer_graphicsSetScaling(Hawt_WServer* hawt, Hawt_Graphics* hgrp, flo
     unhand(hgrp)->scaleY = sY;
 }
 
-void awt_WServer_graphicsClipRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width, int32_t height) {
+void awt_WServer_graphicsClipRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width,
+                                  int32_t height) {
     Operation operation(__func__, hawt, hgrp, pX, pY, width, height);
     if (const Context context{operation, hgrp}) check(context->setClip(traced(context.rect(pX, pY, width, height))));
 }
@@ -191,7 +194,8 @@ void awt_WServer_graphicsSetFont(Hawt_WServer* hawt, Hawt_Graphics* hgrp, Hawt_F
 
 // ---- Lines and rectangles
 
-void awt_WServer_graphicsDrawLine(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t nX, int32_t nY) {
+void awt_WServer_graphicsDrawLine(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t nX,
+                                  int32_t nY) {
     Operation operation(__func__, hawt, hgrp, pX, pY, nX, nY);
     const Context context(operation, hgrp);
     if (!context) return;
@@ -199,7 +203,8 @@ void awt_WServer_graphicsDrawLine(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32
     check(wisp::drawLine(context->hps, from, context.point(nX, nY)));
 }
 
-void awt_WServer_graphicsDrawRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width, int32_t height) {
+void awt_WServer_graphicsDrawRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width,
+                                  int32_t height) {
     Operation operation(__func__, hawt, hgrp, pX, pY, width, height);
     const Context context(operation, hgrp);
     if (!context) return;
@@ -207,12 +212,14 @@ void awt_WServer_graphicsDrawRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32
     check(wisp::drawBox(context->hps, corner, context.point(int64_t{pX} + width, int64_t{pY} + height)));
 }
 
-void awt_WServer_graphicsFillRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width, int32_t height) {
+void awt_WServer_graphicsFillRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width,
+                                  int32_t height) {
     Operation operation(__func__, hawt, hgrp, pX, pY, width, height);
     if (const Context context{operation, hgrp}) fill(context, pX, pY, width, height);
 }
 
-void awt_WServer_graphicsClearRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width, int32_t height) {
+void awt_WServer_graphicsClearRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int32_t pX, int32_t pY, int32_t width,
+                                   int32_t height) {
     Operation operation(__func__, hawt, hgrp, pX, pY, width, height);
     const Context context(operation, hgrp);
     const auto window = context ? check(recordOf<WindowData>(context->hwndParent)) : nullptr;
@@ -225,34 +232,40 @@ void awt_WServer_graphicsClearRect(Hawt_WServer* hawt, Hawt_Graphics* hgrp, int3
 
 // ---- Text
 
-void awt_WServer_graphicsDrawString(Hawt_WServer* hawt, Hawt_Graphics* hgrp, Hjava_lang_String* hstr, int32_t pX, int32_t pY) {
+void awt_WServer_graphicsDrawString(Hawt_WServer* hawt, Hawt_Graphics* hgrp, Hjava_lang_String* hstr, int32_t pX,
+                                    int32_t pY) {
     Operation operation(__func__, hawt, hgrp, hstr, pX, pY);
     drawText(operation, hgrp, pX, pY, hstr);
 }
 
-void awt_WServer_graphicsDrawBytes(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfByte* haob, int32_t off, int32_t len, int32_t pX, int32_t pY) {
+void awt_WServer_graphicsDrawBytes(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfByte* haob, int32_t off,
+                                   int32_t len, int32_t pX, int32_t pY) {
     Operation operation(__func__, hawt, hgrp, haob, off, len, pX, pY);
     drawText(operation, hgrp, pX, pY, haob, off, len);
 }
 
-void awt_WServer_graphicsDrawChars(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfChar* haoc, int32_t off, int32_t len, int32_t pX, int32_t pY) {
+void awt_WServer_graphicsDrawChars(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfChar* haoc, int32_t off,
+                                   int32_t len, int32_t pX, int32_t pY) {
     Operation operation(__func__, hawt, hgrp, haoc, off, len, pX, pY);
     drawText(operation, hgrp, pX, pY, haoc, off, len);
 }
 
-int32_t awt_WServer_graphicsDrawStringWidth(Hawt_WServer* hawt, Hawt_Graphics* hgrp, Hjava_lang_String* hstr, int32_t pX, int32_t pY) {
+int32_t awt_WServer_graphicsDrawStringWidth(Hawt_WServer* hawt, Hawt_Graphics* hgrp, Hjava_lang_String* hstr,
+                                            int32_t pX, int32_t pY) {
     Operation operation(__func__, hawt, hgrp, hstr, pX, pY);
     const auto draw = [&] { awt_WServer_graphicsDrawString(hawt, hgrp, hstr, pX, pY); };
     return drawAndMeasure(operation, hgrp, draw, hstr);
 }
 
-int32_t awt_WServer_graphicsDrawBytesWidth(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfByte* haob, int32_t off, int32_t len, int32_t pX, int32_t pY) {
+int32_t awt_WServer_graphicsDrawBytesWidth(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfByte* haob, int32_t off,
+                                           int32_t len, int32_t pX, int32_t pY) {
     Operation operation(__func__, hawt, hgrp, haob, off, len, pX, pY);
     const auto draw = [&] { awt_WServer_graphicsDrawBytes(hawt, hgrp, haob, off, len, pX, pY); };
     return drawAndMeasure(operation, hgrp, draw, haob, off, len);
 }
 
-int32_t awt_WServer_graphicsDrawCharsWidth(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfChar* haoc, int32_t off, int32_t len, int32_t pX, int32_t pY) {
+int32_t awt_WServer_graphicsDrawCharsWidth(Hawt_WServer* hawt, Hawt_Graphics* hgrp, HArrayOfChar* haoc, int32_t off,
+                                           int32_t len, int32_t pX, int32_t pY) {
     Operation operation(__func__, hawt, hgrp, haoc, off, len, pX, pY);
     const auto draw = [&] { awt_WServer_graphicsDrawChars(hawt, hgrp, haoc, off, len, pX, pY); };
     return drawAndMeasure(operation, hgrp, draw, haoc, off, len);

@@ -1,6 +1,8 @@
 // Makes images from Java's bitmaps, and draws them.
 #include "awt_image.h"
 
+#include <algorithm>
+
 #include "awt_bitmap.h"
 #include "awt_graphics_dumps.h"
 #include "awt_operation.h"
@@ -35,9 +37,11 @@ wisp::Bits maskBits(const wisp::Bits& colors, uint8_t transparent) {
 // The part of the bitmap to be shown, with its rows counted from the bottom. None after reporting that it lies outside.
 std::optional<wisp::Rect> sourceRect(const Dawt_WServer_scaledImageCreate& request, wisp::Size size) {
     const auto fits = [](int64_t start, int32_t length, int32_t limit, int32_t stretchedTo) {
-        return start >= 0 && length >= 0 && start + length <= limit && stretchedTo >= 0 && (length > 0 || stretchedTo == 0);
+        return start >= 0 && length >= 0 && start + length <= limit && stretchedTo >= 0 &&
+               (length > 0 || stretchedTo == 0);
     };
-    if (!fits(request.pX, request.width, size.width, request.nW) || !fits(request.pY, request.height, size.height, request.nH)) {
+    if (!fits(request.pX, request.width, size.width, request.nW) ||
+        !fits(request.pY, request.height, size.height, request.nH)) {
         reportOutOfBounds();
         return std::nullopt;
     }
@@ -57,7 +61,8 @@ bool makeBitmaps(ImageData& image, const JavaBitmap& bitmap, wisp::Rect source) 
     if (const int32_t index = bitmap.transparentIndex; index >= 0 && index < std::ssize(bitmap.red)) {
         trace("Transparent attribute set = %i", index);
         colors.palette[index] = wisp::kBlack;
-        if (!stretchInto(image.hMask, image.hMaskPS, size, maskBits(colors, static_cast<uint8_t>(index)), source)) return false;
+        if (!stretchInto(image.hMask, image.hMaskPS, size, maskBits(colors, static_cast<uint8_t>(index)), source))
+            return false;
     }
     return stretchInto(image.hBitmap, image.hBitmapPS, size, colors, source);
 }
@@ -77,7 +82,8 @@ void drawImage(wisp::Space space, const ImageData& image, wisp::Rect target, Whe
         check(wisp::blit(space, target, image.hMaskPS, {}, wisp::RasterOp::kAnd), where);
         check(wisp::setForeground(space, foreground) && wisp::setBackground(space, background), where);
     }
-    check(wisp::blit(space, target, image.hBitmapPS, {}, image.hMaskPS ? wisp::RasterOp::kOr : wisp::RasterOp::kCopy), where);
+    check(wisp::blit(space, target, image.hBitmapPS, {}, image.hMaskPS ? wisp::RasterOp::kOr : wisp::RasterOp::kCopy),
+          where);
 }
 
 void Iawt_WServer_scaledImageCreate(Dawt_WServer_scaledImageCreate* request) {

@@ -10,7 +10,9 @@
 
 namespace awt {
 
-inline void reportOutOfBounds() { report("java/lang/ArrayIndexOutOfBoundsException", "Range is outside its array or bitmap"); }
+inline void reportOutOfBounds() {
+    report("java/lang/ArrayIndexOutOfBoundsException", "Range is outside its array or bitmap");
+}
 
 // A null array has no elements.
 template <class Element>

@@ -56,7 +56,8 @@ Ref<Record> find(const Ptr32<void>& pData);
 // A new record for the peer, with its `hjava` set if it has one. Null after reporting that memory has run out.
 // `fill` runs before any other thread can find the record.
 template <class R, class H, class Fill = void (*)(R&)>
-Ref<R> attachRecord(H* peer, Fill fill = [](R&) {}) {
+Ref<R> attachRecord(
+    H* peer, Fill fill = [](R&) {}) {
     R* record = koda::create<R>();
     if (!record) {
         reportOutOfMemory();
