@@ -22,7 +22,8 @@ class Linker : public testing::Test {
     }
 
     void SetUp() override {
-        setClassPath(folder("first") + ";;.;" + folder("second") + ";" + test::classesDir());
+        const std::string path = folder("first") + ";;.;" + folder("second") + ";" + test::classesDir();
+        setVariable("CLASSPATH", path.c_str());
         ASSERT_TRUE(FindClass(nullptr, "java/lang/Object", true));
     }
 
@@ -150,6 +151,22 @@ TEST_F(Linker, ANameCannotLeadOutOfTheClassPath) {
     }
     find(file);  // a trusted caller may name the file itself
     EXPECT_TRUE(find("Secret"));
+}
+
+TEST_F(Linker, ALoadedClassCannotNameAFileOrHaveATrustedClassReplaced) {
+    test::assembleInto(folder("drop"), "class Planted {}");
+    add("class q/Guard {}");
+    const ClassClass* guard = find("q/Guard");
+    // Passes every name on to the class path, as trusted code.
+    setClassLoaderCallback([](Handle*, const char* name, bool resolve) { return FindClass(nullptr, name, resolve); });
+
+    const char* detail;
+    for (const std::string& name : {folder("drop/Planted.class"), "q//Guard"s, "./q/Guard"s})
+        EXPECT_STREQ(InitializeClass(define("class Heir extends \"" + name + "\" {}", newLoader()), &detail),
+                     "NoClassDefFoundException");
+    EXPECT_FALSE(find("Planted"));
+    EXPECT_EQ(find("q/Guard"), guard);
+    setClassLoaderCallback(nullptr);
 }
 
 TEST_F(Linker, AReplacedClassLeavesTheTableButKeepsItsRoots) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "classes.h"
+#include "interpreter.h"
 #include "koda/paths.h"
 #include "options.h"
 #include "tools/decode.h"
@@ -106,7 +107,7 @@ void applyOption(const char* word) {
 }
 
 void applyClassPath(const char* directories) {
-    if (directories) return setClassPath(directories);
+    if (directories) return setVariable("CLASSPATH", directories);
     std::fputs("-classpath requires class path specification\n", stderr);
     usage();
 }

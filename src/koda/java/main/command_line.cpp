@@ -8,7 +8,6 @@
 #include "interpreter.h"
 #include "koda/paths.h"
 #include "options.h"
-#include "panic.h"
 #include "profiler.h"
 
 namespace {
@@ -126,12 +125,4 @@ void usage() {
                  "    -classpath <directories separated by semi-colons>\n"
                  "                      list directories in which to look for classes\n",
                  progname);
-}
-
-void setVariable(const char* name, const char* value) {
-    const size_t size = std::strlen(name) + std::strlen(value) + 2;
-    auto* assignment = static_cast<char*>(java_malloc(size));
-    if (!assignment) out_of_memory();
-    std::snprintf(assignment, size, "%s=%s", name, value);
-    java_putenv(assignment);
 }

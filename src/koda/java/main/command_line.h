@@ -18,6 +18,3 @@ CommandLine parseCommandLine(std::span<char*> words);
 
 // Writes the summary of the options on standard error.
 void usage();
-
-// Adds or replaces a variable in the library's environment.
-void setVariable(const char* name, const char* value);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "classes.h"
+#include "interpreter.h"
 #include "koda/paths.h"
 #include "options.h"
 #include "output_file.h"
@@ -29,7 +30,7 @@ bool applyClassPaths(char** words) {
             std::fputs("Missing destination directory name after '-classpath'\n", stderr);
             return false;
         }
-        setClassPath(*word);
+        setVariable("CLASSPATH", *word);
     }
     return true;
 }

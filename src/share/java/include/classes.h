@@ -10,7 +10,6 @@
 // An exception that is pending when one of these functions is called survives it, unless a new one is raised.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "oobj.h"
@@ -122,8 +121,6 @@ void VerifyClasses();
 
 // ---- The class path ----
 
-// Sets the variable CLASSPATH, which matters only until the first class is looked up.
-void setClassPath(std::string_view directories);
 // Adds the classes folder beside the program's own to the variable CLASSPATH.
 void set_default_class_path();
 // The directories to search, ended by null. Read from the environment once.

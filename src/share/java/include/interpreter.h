@@ -127,3 +127,5 @@ VM_EXPORT void java_free(void* block);
 VM_EXPORT const char* java_getenv(const char* name);
 // The text must stay allocated.
 VM_EXPORT int java_putenv(const char* assignment);
+// The same, with a copy of the texts.
+void setVariable(const char* name, const char* value);

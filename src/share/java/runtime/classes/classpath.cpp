@@ -4,30 +4,18 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_map>
-#include <utility>
+#include <unordered_set>
 
-#include "classes.h"
+#include "classes/linker.h"
 #include "file_acl.h"
-#include "interpreter.h"
 #include "koda/files.h"
 #include "koda/paths.h"
 #include "koda/process.h"
 #include "options.h"
-#include "panic.h"
 
 namespace {
 
 constexpr int kCannotOpen = -2;
-
-enum FileState { kSeen = 0, kLoaded = 1 };
-
-// The state that the path had, which is then raised to the one given.
-FileState SeenFile(const char* fn, FileState state) {
-    static auto& LoadedFiles = *new std::unordered_map<std::string, FileState>;
-    FileState& recorded = LoadedFiles.try_emplace(fn, kSeen).first->second;
-    return std::exchange(recorded, std::max(recorded, state));
-}
 
 int OpenCode(const char* fn, struct stat* st) {
     const int fd = koda::openFile(fn, O_RDONLY);
@@ -60,8 +48,13 @@ bool hasNewerSource(const ClassClass* cb, const struct stat& classFile) {
     return cb->source_name && koda::statFile(cb->source_name, &source) == 0 && source.st_mtime > classFile.st_mtime;
 }
 
-bool LoadFile(const char* fn) {
-    if (SeenFile(fn, kSeen) == kLoaded) return true;
+// Loaded code may only ask for classes. It could otherwise have a file that it has written run as trusted, or have a
+// trusted class read again, under another spelling, in place of the one that is in use.
+bool askedByLoadedCode() { return OnBehalfOf::loadedClass() || classLoadersInStack(); }
+
+bool LoadFile(const char* fn, std::string_view name) {
+    static auto& LoadedFiles = *new std::unordered_set<std::string>;
+    if (LoadedFiles.contains(fn)) return true;
     struct stat st;
     ClassClass* cb = readClassFile(fn, &st);
     if (cb && !SkipSourceChecks && hasNewerSource(cb, st)) {
@@ -69,9 +62,13 @@ bool LoadFile(const char* fn) {
         cb = readClassFile(fn, &st);
     }
     if (!cb) return false;
+    if (cb->name != name && askedByLoadedCode()) {
+        FreeClass(cb);
+        return false;
+    }
 
     AddBinClass(cb);
-    SeenFile(fn, kLoaded);
+    LoadedFiles.insert(fn);
     if (verbose) std::fprintf(stderr, "[Loaded %s]\n", fn);
     return true;
 }
@@ -83,25 +80,22 @@ bool leavesDirectory(std::string_view name) {
 
 bool import_md(const char* name) {
     if (leavesDirectory(name)) return false;
-    // Loaded code that could name a file which it has written would have it run as trusted.
-    if (name[0] == '/') return !classLoadersInStack() && LoadFile(name);
+    if (name[0] == '/') return !askedByLoadedCode() && LoadFile(name, name);
 
     for (const char* const* directory = CLASSPATH(); *directory; directory++) {
         std::string path = std::string(*directory) + sysGetFileSeparator() + name + ".class";
         std::ranges::replace(path, '/', sysGetFileSeparator());
-        if (path.size() < koda::kPathBufferSize && LoadFile(path.c_str())) return true;
+        if (path.size() < koda::kPathBufferSize && LoadFile(path.c_str(), name)) return true;
     }
     return false;
 }
 
-char* permanentCopy(const std::string& text) {
-    void* copy = java_malloc(text.size() + 1);
-    if (!copy) out_of_memory();
-    return std::strcpy(static_cast<char*>(copy), text.c_str());
+std::string variableOr(const char* name, const char* fallback) {
+    const char* value = java_getenv(name);
+    return value ? value : fallback;
 }
 
-std::vector<const char*> splitClassPath(const char* value) {
-    char* rest = permanentCopy(value);
+std::vector<const char*> splitClassPath(char* rest) {
     std::vector<const char*> directories{"."};
     constexpr char kSeparator[] = {sysGetPathSeparator(), '\0'};
     while (const char* entry = strsep(&rest, kSeparator))
@@ -112,19 +106,15 @@ std::vector<const char*> splitClassPath(const char* value) {
 
 }  // namespace
 
-void setClassPath(std::string_view directories) { java_putenv(permanentCopy("CLASSPATH=" + std::string(directories))); }
-
 void set_default_class_path() {
-    const char* inherited = java_getenv("CLASSPATH");
     const std::string programs(koda::directoryOf(koda::programPath()));
-    setClassPath(std::string(inherited ? inherited : ".") + ";" + programs + "\\..\\classes");
+    setVariable("CLASSPATH", (variableOr("CLASSPATH", ".") + ";" + programs + "\\..\\classes").c_str());
 }
 
 const char* const* CLASSPATH() {
-    static const auto& directories = *[] {
-        const char* value = java_getenv("CLASSPATH");
-        return new std::vector(splitClassPath(value ? value : "classes"));
-    }();
+    // Never destroyed: daemon threads go on while the process ends.
+    static auto& text = *new std::string(variableOr("CLASSPATH", "classes"));
+    static const auto& directories = *new std::vector(splitClassPath(text.data()));
     return directories.data();
 }
 

@@ -182,6 +182,7 @@ bool resolveFor(ClassClass* current, cp_item_type* pool, unsigned index, ExecEnv
     // An array class is in no package, and may name any class for its elements.
     const Request request{current && isArrayClass(current) ? nullptr : current, current, pool, ee ? ee : EE()};
     PreservedException preserved(request.ee);
+    OnBehalfOf asker(current);
     return resolveEntry(request, index);
 }
 

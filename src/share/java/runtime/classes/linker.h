@@ -15,6 +15,22 @@ void raiseFailure(ExecEnv* ee, const char* failure, const char* detail);
 // Whether the thread is being stopped. The linker lets that exception pass wherever it would drop or replace another.
 bool threadDeathPending(const ExecEnv* ee);
 
+// A scope in which this thread works for a class, which need not be on its stack: the names come from that class's
+// file, also when a trusted loader passes them on.
+class OnBehalfOf {
+  public:
+    explicit OnBehalfOf(const ClassClass* cb) : outer_(loaded_) { loaded_ = outer_ || (cb && cb->loader); }
+    OnBehalfOf(const OnBehalfOf&) = delete;
+    ~OnBehalfOf() { loaded_ = outer_; }
+
+    // Whether any open scope is for a class with a loader.
+    static bool loadedClass() { return loaded_; }
+
+  private:
+    static inline thread_local bool loaded_;
+    bool outer_;
+};
+
 // The class whose method is running; null in a transition frame, and without a frame or an environment.
 inline ClassClass* runningClass(const ExecEnv* ee) {
     const methodblock* mb = ee && ee->current_frame ? ee->current_frame->current_method.get() : nullptr;

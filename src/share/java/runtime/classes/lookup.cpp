@@ -61,6 +61,7 @@ void setClassLoaderCallback(ClassLoaderCallback callback) { class_loader_func = 
 ClassClass* FindClassFromClass(ExecEnv* ee, const char* name, bool resolve, ClassClass* from) {
     ExecEnv* own = EE();
     PreservedException preserved(own);
+    OnBehalfOf asker(from);
     ClassClass* cb = askLoader(own, name, resolve, from);
     if (!cb) {
         cb = findOrImport(name);

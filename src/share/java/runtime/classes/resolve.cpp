@@ -122,6 +122,7 @@ bool awaitsVerification(const ClassClass* cb) {
 bool verifyOrReject(ClassClass* cb) {
     ExecEnv* ee = EE();
     PreservedException preserved(ee);
+    OnBehalfOf asker(cb);
     verificationsRunning++;
     const bool sound = VerifyClass(cb);
     verificationsRunning--;
