@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 
 namespace koda {
 namespace {
 
 constexpr char kRootDrive = 'C';
+constexpr int kMaxLinks = 40;
 
 // Takes a leading "x:" off the path. The drive's capital letter, which is the root drive's when there is none.
 char takeDrive(std::string_view& path) {
@@ -40,6 +42,28 @@ void appendComponents(std::string& full, std::string_view path) {
             full.append("\\").append(component);
         }
     }
+}
+
+// Extends `real`, a host path without links and without a '/' at its end, by each component of a host path.
+bool followComponents(std::string& real, std::string_view path, int& linksLeft) {
+    if (path.starts_with('/')) real.clear();
+    while (!path.empty()) {
+        std::string_view component = path.substr(0, path.find('/'));
+        path.remove_prefix(std::min(component.size() + 1, path.size()));
+        if (component == "..") real.resize(std::min(real.rfind('/'), real.size()));
+        if (component.empty() || component == "." || component == "..") continue;
+
+        std::string next = real + '/' + std::string(component);
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(next, error);
+        if (error == std::errc::filename_too_long) return false;
+        if (error) {
+            real = next;
+        } else if (--linksLeft < 0 || !followComponents(real, target, linksLeft)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,6 +97,18 @@ std::optional<std::string> fullPath(std::string_view path) {
     appendComponents(full, path);
     if (full.size() == driveLength || (!path.empty() && isSeparator(path.back()))) full += '\\';
     return full;
+}
+
+std::optional<std::string> realPath(std::string_view path) {
+    std::string hostPath = toHostPath(path);
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(hostPath, error);
+    std::string real;
+    int linksLeft = kMaxLinks;
+    if (hostPath.empty() || error || !followComponents(real, absolute, linksLeft)) return std::nullopt;
+    // Koda would take a '\' in one of the host's names for a separator, and reach another file.
+    if (real.find('\\') != real.npos) return std::nullopt;
+    return fromHostPath(real.empty() ? "/" : real);
 }
 
 }  // namespace koda

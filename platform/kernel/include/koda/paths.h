@@ -36,4 +36,8 @@ KODA_API std::optional<std::string> currentDirectory();
 // is kept. The file need not exist. None when the path is relative and there is no current directory.
 KODA_API std::optional<std::string> fullPath(std::string_view path);
 
+// As fullPath, but of the very file that the path leads to: every symbolic link of the host is followed, also one whose
+// target does not exist. Only the root ends in a separator. None when the path can name no file.
+KODA_API std::optional<std::string> realPath(std::string_view path);
+
 }  // namespace koda

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <span>
+#include <string_view>
 
 // Copies src with every '/' turned into '\'. False, and dst empty, when it does not fit.
 bool sysConvertPath(std::span<char> dst, const char* src);
+
+// Turns the form /C:/dir/file into C:/dir/file, and leaves any other path alone.
+std::string_view withoutSlashBeforeDrive(std::string_view path);
 
 // Also takes a path of the form /C:/dir/file.
 int sysOpen(const char* path, int flags, int mode);

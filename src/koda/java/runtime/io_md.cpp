@@ -1,6 +1,8 @@
 // Files as the natives see them.
 #include "io_md.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -21,7 +23,19 @@ int withConvertedPath(const char* path, auto action) {
     return -1;
 }
 
-int writeOnce(int fd, const void* bytes, size_t count) { return int(TEMP_FAILURE_RETRY(write(fd, bytes, count))); }
+// Repeats a call that was interrupted, and waits for an inherited descriptor that does not block by itself.
+int transferOnce(int fd, short event, auto transfer) {
+    for (;;) {
+        const int count = int(TEMP_FAILURE_RETRY(transfer()));
+        if (count >= 0 || errno != EAGAIN) return count;
+        pollfd ready{fd, event};
+        poll(&ready, 1, -1);
+    }
+}
+
+int writeOnce(int fd, const void* bytes, size_t count) {
+    return transferOnce(fd, POLLOUT, [&] { return write(fd, bytes, count); });
+}
 
 // As much of a console text as one write takes, with its carriage returns added.
 class ConsoleChunk {
@@ -86,15 +100,16 @@ bool sysConvertPath(std::span<char> dst, const char* src) {
     return true;
 }
 
-int sysOpen(const char* path, int flags, int mode) {
-    return withConvertedPath(path, [&](std::string_view converted) {
-        if (converted.size() >= 4 && converted[0] == '\\' && converted.substr(2, 2) == ":\\")
-            converted.remove_prefix(1);
-        return koda::openFile(converted, flags, mode);
-    });
+std::string_view withoutSlashBeforeDrive(std::string_view path) {
+    auto isSeparator = [&](size_t i) { return koda::kSeparators.find(path[i]) != path.npos; };
+    return path.size() >= 4 && isSeparator(0) && path[2] == ':' && isSeparator(3) ? path.substr(1) : path;
 }
 
-int sysRead(int fd, void* buf, int n) { return int(TEMP_FAILURE_RETRY(read(fd, buf, std::max(n, 0)))); }
+int sysOpen(const char* path, int flags, int mode) {
+    return withConvertedPath(path, [&](std::string_view converted) { return koda::openFile(withoutSlashBeforeDrive(converted), flags, mode); });
+}
+
+int sysRead(int fd, void* buf, int n) { return transferOnce(fd, POLLIN, [&] { return read(fd, buf, std::max(n, 0)); }); }
 
 int sysWrite(int fd, const void* buf, int n) {
     const size_t count = std::max(n, 0);
