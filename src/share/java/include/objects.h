@@ -1,6 +1,11 @@
 // Making objects and arrays, testing their types, and showing them to a debugger.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
+
+#include "alloc.h"
 #include "interpreter.h"
 
 // ---- Creation ----
@@ -31,6 +36,9 @@ VM_EXPORT bool is_subclass_of(ClassClass* cb, ClassClass* target, ExecEnv* ee);
 bool ImplementsInterface(ClassClass* cb, ClassClass* interface, ExecEnv* ee);
 bool array_is_instance_of_array_type(const Handle* array, ClassClass* arrayClass, ExecEnv* ee);
 
+// The class of the innermost elements of an array class. Null when they are primitive, and after raising.
+ClassClass* innermostClassOf(ClassClass* arrayClass, ExecEnv* ee);
+
 // The class whose methods an object has: java/lang/Object for an array.
 VM_EXPORT ClassClass* classOf(const Handle* handle);
 
@@ -38,7 +46,27 @@ VM_EXPORT ClassClass* classOf(const Handle* handle);
 // any name to a class, so only this shows that an object has the fields that native code expects. False for null.
 VM_EXPORT bool isSystemInstance(const Handle* handle, const char* className);
 
-// ---- Debugging ----
+inline bool holdsReferences(const Handle* handle) { return holdsReferences(obj_flags(handle)); }
+
+const ArrayInfo& arrayInfoOf(const Handle* array);
+
+inline bool isRangeOf(const Handle* array, int32_t offset, int32_t length) {
+    return offset >= 0 && length >= 0 && length <= obj_length(array) - offset;
+}
+
+// ---- The arguments of natives ----
+//
+// These raise NullPointerException for null, and IncompatibleTypeException for an object of another type.
+
+VM_EXPORT bool requireInstance(const Handle* handle, const char* className);
+VM_VISIBLE std::optional<std::span<int8_t>> requireBytes(const HArrayOfByte* data);
+// Also raises ArrayIndexOutOfBoundsException.
+VM_VISIBLE std::optional<std::span<int8_t>> requireByteRange(const HArrayOfByte* data, int32_t offset, int32_t length);
+
+// ---- Text ----
+
+// With '.' for each '/'.
+std::string dottedName(std::string name);
 
 // The text lasts until this thread's next call.
 const char* Object2CString(const Handle* handle);
