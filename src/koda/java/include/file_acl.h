@@ -11,7 +11,7 @@
 
 // Whether any method on the calling thread's stack belongs to a class with a loader.
 VM_EXPORT int classLoadersInStack();
-// Whether the caller of the method that called the running native does; also when there is no such caller.
+// Whether the method that called the running native does, or that method's caller; also when it has no caller.
 int currentClassHasClassLoader();
 
 // `value` may be null. Once a list exists, these refuse code from a loader with an exception.
@@ -23,13 +23,14 @@ void initExecACL(Hjava_lang_String* value);
 std::string getReadACL();
 std::string getWriteACL();
 
-// The handler decides about paths outside the lists. There is only ever one: a second is refused with an exception.
+// The handler decides about paths outside the lists. There is only ever one: a second is refused with an exception,
+// and so is one that code from a loader both defines and registers.
 void setAccessErrorHandler(Handle* handler);
 
 // These give the path that the caller is to use, which is the very one that was checked, or none for a refusal. An
 // exception from the handler refuses, and stays pending.
-std::optional<std::string> checkForReadAccess(const char* path, Hjava_lang_String* pathString);
-std::optional<std::string> checkForWriteAccess(const char* path, Hjava_lang_String* pathString);
+std::optional<std::string> checkForReadAccess(const char* path);
+std::optional<std::string> checkForWriteAccess(const char* path);
 
 // The write list alone, whoever is calling, and without the handler.
 VM_EXPORT int checkWriteAccess(const char* path);

@@ -1,0 +1,75 @@
+// The natives of java.lang.Class.
+#include <algorithm>
+
+#include "alloc.h"
+#include "natives.h"
+#include "support.h"
+
+namespace {
+
+constexpr size_t kMaxClassName = 255;
+
+// An instance that a program makes with `new` has its body in the heap.
+bool isRecord(const ClassClass* body) {
+    const ClassClass* cb = newestClass();
+    while (cb && cb != body) cb = cb->older;
+    return cb != nullptr;
+}
+
+}  // namespace
+
+ClassClass* requireRecord(const Hjava_lang_Class* object) {
+    bool hasRecord = object && !isArray(object) && obj_classblock(object) == classclass && isRecord(unhand(object));
+    return hasRecord ? unhand(object) : fail(kNullPointer);
+}
+
+Hjava_lang_Class* java_lang_Class_forName(Hjava_lang_Class*, Hjava_lang_String* name) {
+    std::string slashed = cutCString(name, kMaxClassName);
+    std::ranges::replace(slashed, '.', '/');
+    bool isWhole = slashed.size() == charactersOf(name).size();
+    ClassClass* cb = isWhole ? systemClass(slashed.c_str()) : nullptr;
+    return cb ? cb->HandleToSelf : fail("java/lang/NoClassDefFoundException", slashed.c_str());
+}
+
+Handle* java_lang_Class_newInstance(Hjava_lang_Class* self) {
+    ClassClass* cb = requireRecord(self);
+    if (!cb) return nullptr;
+    // Array classes are abstract too.
+    if (cb->access & (ACC_INTERFACE | ACC_ABSTRACT)) return fail(kIncompatibleType);
+    ExecEnv* ee = EE();
+    return resolveOrRaise(cb, ee) ? execute_java_constructor(ee, cb->name, cb, "()") : nullptr;
+}
+
+Hjava_lang_String* java_lang_Class_getName(Hjava_lang_Class* self) {
+    ClassClass* cb = requireRecord(self);
+    return cb ? toJavaString(dottedName(cb->name).substr(0, kMaxClassName)) : nullptr;
+}
+
+Hjava_lang_Class* java_lang_Class_getSuperclass(Hjava_lang_Class* self) {
+    ClassClass* cb = requireRecord(self);
+    return cb ? cb->superclass : nullptr;
+}
+
+HArrayOfObject* java_lang_Class_getInterfaces(Hjava_lang_Class* self) {
+    ClassClass* cb = requireRecord(self);
+    if (!cb) return nullptr;
+    HArrayOfObject* interfaces = MakeObjectArray(classobject, cb->implements_count);
+    if (!interfaces) return fail(kOutOfMemory);
+    for (int i = 0; i < cb->implements_count; ++i) {
+        uint16_t index = cb->implements[i];
+        // On behalf of the class itself: the entry stays resolved, and the caller may have another loader.
+        if (!ResolveClassConstantFromClass(cb, index, EE(), tagMask(CONSTANT_Class))) return nullptr;
+        unhand(interfaces)[i] = cb->constantpool[index].clazz->HandleToSelf;
+    }
+    return interfaces;
+}
+
+Handle* java_lang_Class_getClassLoader(Hjava_lang_Class* self) {
+    ClassClass* cb = requireRecord(self);
+    return cb ? cb->loader : nullptr;
+}
+
+bool java_lang_Class_isInterface(Hjava_lang_Class* self) {
+    ClassClass* cb = requireRecord(self);
+    return cb && cb->access & ACC_INTERFACE;
+}
