@@ -70,9 +70,9 @@ bool isSameFile(const std::string& a, const std::string& b) {
 
 // On the host, a name in another case is usually another directory.
 bool coversInAnyCase(const std::string& entry, const std::string& path) {
-    return covers(entry, path) || (endsAtBoundary(entry, path) &&
-                                   strncasecmp(entry.c_str(), path.c_str(), entry.size()) == 0 &&
-                                   isSameFile(entry, path.substr(0, entry.size())));
+    return covers(entry, path) ||
+           (endsAtBoundary(entry, path) && strncasecmp(entry.c_str(), path.c_str(), entry.size()) == 0 &&
+            isSameFile(entry, path.substr(0, entry.size())));
 }
 
 // ---- Setting the lists ----

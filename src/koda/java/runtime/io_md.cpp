@@ -106,10 +106,14 @@ std::string_view withoutSlashBeforeDrive(std::string_view path) {
 }
 
 int sysOpen(const char* path, int flags, int mode) {
-    return withConvertedPath(path, [&](std::string_view converted) { return koda::openFile(withoutSlashBeforeDrive(converted), flags, mode); });
+    return withConvertedPath(path, [&](std::string_view converted) {
+        return koda::openFile(withoutSlashBeforeDrive(converted), flags, mode);
+    });
 }
 
-int sysRead(int fd, void* buf, int n) { return transferOnce(fd, POLLIN, [&] { return read(fd, buf, std::max(n, 0)); }); }
+int sysRead(int fd, void* buf, int n) {
+    return transferOnce(fd, POLLIN, [&] { return read(fd, buf, std::max(n, 0)); });
+}
 
 int sysWrite(int fd, const void* buf, int n) {
     const size_t count = std::max(n, 0);

@@ -8,7 +8,8 @@
 namespace {
 
 // Raises when it is false.
-bool checkCopy(const Handle* src, int32_t srcpos, const Handle* dst, int32_t dstpos, int32_t length, bool (*isSuitable)(const Handle*)) {
+bool checkCopy(const Handle* src, int32_t srcpos, const Handle* dst, int32_t dstpos, int32_t length,
+               bool (*isSuitable)(const Handle*)) {
     if (!src || !dst) return fail(kNullPointer);
     if (!isSuitable(src) || !isSuitable(dst)) return fail(kIncompatibleType);
     if (!isRangeOf(src, srcpos, length) || !isRangeOf(dst, dstpos, length)) return fail(kOutOfBounds);
@@ -61,10 +62,10 @@ void copyCheckedReferences(const Handle* src, int32_t srcpos, Handle* dst, int32
     }
 }
 
-#define PRIMITIVE_ARRAYCOPY(type, elementSize)                                                                       \
+#define PRIMITIVE_ARRAYCOPY(type, elementSize)                                                                  \
     void java_lang_System_##type##_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, \
-                                             int32_t length) {                                                      \
-        copyPrimitives<elementSize>(src, srcpos, dst, dstpos, length);                                              \
+                                             int32_t length) {                                                  \
+        copyPrimitives<elementSize>(src, srcpos, dst, dstpos, length);                                          \
     }
 
 PRIMITIVE_ARRAYCOPY(boolean, 1)
@@ -76,6 +77,8 @@ PRIMITIVE_ARRAYCOPY(long, 8)
 PRIMITIVE_ARRAYCOPY(float, 4)
 PRIMITIVE_ARRAYCOPY(double, 8)
 
-void java_lang_System_object_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length) {
-    if (checkCopy(src, srcpos, dst, dstpos, length, holdsReferences)) copyCheckedReferences(src, srcpos, dst, dstpos, length);
+void java_lang_System_object_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos,
+                                       int32_t length) {
+    if (checkCopy(src, srcpos, dst, dstpos, length, holdsReferences))
+        copyCheckedReferences(src, srcpos, dst, dstpos, length);
 }

@@ -28,8 +28,14 @@ int64_t pack(const std::tm& t) {
 // Carries what is out of range into the next field, and finds the day of the week. None for a year beyond an int.
 std::optional<std::tm> normalized(int year, int month, int day, int hours, int minutes, int seconds) {
     if (year < INT32_MIN + kEpochYear) return std::nullopt;
-    std::tm t{.tm_sec = seconds, .tm_min = minutes, .tm_hour = hours, .tm_mday = day, .tm_mon = month,
-              .tm_year = year - kEpochYear, .tm_wday = -1, .tm_isdst = -1};
+    std::tm t{.tm_sec = seconds,
+              .tm_min = minutes,
+              .tm_hour = hours,
+              .tm_mday = day,
+              .tm_mon = month,
+              .tm_year = year - kEpochYear,
+              .tm_wday = -1,
+              .tm_isdst = -1};
     std::mktime(&t);
     return t.tm_wday < 0 ? std::nullopt : std::optional(t);
 }
@@ -52,7 +58,8 @@ int64_t java_util_Date_nowValue(Hjava_util_Date*) {
     return pack(*md::localtime_r(&now, &t));
 }
 
-int64_t java_util_Date_dateValue(Hjava_util_Date*, int32_t year, int32_t month, int32_t day, int32_t hours, int32_t minutes, int32_t seconds) {
+int64_t java_util_Date_dateValue(Hjava_util_Date*, int32_t year, int32_t month, int32_t day, int32_t hours,
+                                 int32_t minutes, int32_t seconds) {
     auto t = normalized(year, month, day, hours, minutes, seconds);
     return t ? pack(*t) : 0;
 }

@@ -55,7 +55,9 @@ std::optional<std::vector<std::string>> namesIn(const std::string& directory) {
 
 }  // namespace
 
-Hjava_lang_String* java_io_File_getSeparator(Hjava_io_File*) { return toJavaString(std::string{sysGetFileSeparator()}); }
+Hjava_lang_String* java_io_File_getSeparator(Hjava_io_File*) {
+    return toJavaString(std::string{sysGetFileSeparator()});
+}
 
 Hjava_lang_String* java_io_File_getPathSeparator(Hjava_io_File*) {
     return toJavaString(std::string{sysGetPathSeparator()});

@@ -73,7 +73,8 @@ void java_io_FileOutputStream_close(Hjava_io_FileOutputStream* self);
 
 int32_t java_io_RandomAccessFile_open(Hjava_io_RandomAccessFile* self, Hjava_lang_String* name, bool writeable);
 int32_t java_io_RandomAccessFile_read(Hjava_io_RandomAccessFile* self);
-int32_t java_io_RandomAccessFile_readBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off, int32_t len);
+int32_t java_io_RandomAccessFile_readBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off,
+                                           int32_t len);
 void java_io_RandomAccessFile_write(Hjava_io_RandomAccessFile* self, int32_t byte);
 void java_io_RandomAccessFile_writeBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off, int32_t len);
 int32_t java_io_RandomAccessFile_getFilePointer(Hjava_io_RandomAccessFile* self);
@@ -146,15 +147,20 @@ int32_t java_lang_System_freeMemory(Handle*);
 int32_t java_lang_System_totalMemory(Handle*);
 void java_lang_System_gc(Handle*);
 void java_lang_System_runFinalization(Handle*);
-void java_lang_System_boolean_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
+void java_lang_System_boolean_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos,
+                                        int32_t length);
 void java_lang_System_byte_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
-void java_lang_System_short_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
+void java_lang_System_short_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos,
+                                      int32_t length);
 void java_lang_System_char_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
 void java_lang_System_int_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
 void java_lang_System_long_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
-void java_lang_System_float_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
-void java_lang_System_double_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
-void java_lang_System_object_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);
+void java_lang_System_float_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos,
+                                      int32_t length);
+void java_lang_System_double_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos,
+                                       int32_t length);
+void java_lang_System_object_arraycopy(Handle*, Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos,
+                                       int32_t length);
 void java_lang_System_exit(Handle*, int32_t status);
 int32_t java_lang_System_exec0(Handle*, Hjava_lang_String* name, int32_t mode);
 Hjava_lang_String* java_lang_System_getenv(Handle*, Hjava_lang_String* name);
@@ -168,7 +174,8 @@ void java_lang_System_dumpMon(Handle*, Handle*);
 
 Hjava_lang_String* java_util_Date_toString(Hjava_util_Date* self);
 int64_t java_util_Date_nowValue(Hjava_util_Date*);
-int64_t java_util_Date_dateValue(Hjava_util_Date*, int32_t year, int32_t month, int32_t day, int32_t hours, int32_t minutes, int32_t seconds);
+int64_t java_util_Date_dateValue(Hjava_util_Date*, int32_t year, int32_t month, int32_t day, int32_t hours,
+                                 int32_t minutes, int32_t seconds);
 
 Hjava_lang_String* java_util_Linker_initialize(Handle*);
 Hjava_lang_String* java_util_Linker_buildLibName(Handle*, Hjava_lang_String* path, Hjava_lang_String* filename);

@@ -48,7 +48,9 @@ double java_lang_Math_pow(Handle*, double base, double exponent) { return std::p
 void java_lang_Math_srandom(Handle*, int32_t seed) { md::srand48(seed); }
 double java_lang_Math_random(Handle*) { return md::drand48(); }
 
-Hjava_lang_String* java_lang_Float_toString(Handle*, float value) { return java_lang_String_float2String(nullptr, value); }
+Hjava_lang_String* java_lang_Float_toString(Handle*, float value) {
+    return java_lang_String_float2String(nullptr, value);
+}
 
 Handle* java_lang_Integer_valueOf(Handle*, Hjava_lang_String* s) {
     if (!s) return fail(kNullPointer);

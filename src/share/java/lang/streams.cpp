@@ -129,12 +129,15 @@ int32_t positionOrRaise(off_t position) {
 
 }  // namespace
 
-int32_t java_io_FileInputStream_open(Hjava_io_FileInputStream*, Hjava_lang_String* name) { return openNamed(name, O_RDONLY); }
+int32_t java_io_FileInputStream_open(Hjava_io_FileInputStream*, Hjava_lang_String* name) {
+    return openNamed(name, O_RDONLY);
+}
 int32_t java_io_FileInputStream_openfd(Hjava_io_FileInputStream*, int32_t fd) { return adoptDescriptor(fd); }
 int32_t java_io_FileInputStream_read(Hjava_io_FileInputStream* self) { return readByte(fdOf(self)); }
 void java_io_FileInputStream_close(Hjava_io_FileInputStream* self) { closeStream(self); }
 
-int32_t java_io_FileInputStream_readBytes(Hjava_io_FileInputStream* self, HArrayOfByte* data, int32_t off, int32_t len) {
+int32_t java_io_FileInputStream_readBytes(Hjava_io_FileInputStream* self, HArrayOfByte* data, int32_t off,
+                                          int32_t len) {
     return readBytes(fdOf(self), data, off, len, kEndOfFile);
 }
 
@@ -159,7 +162,8 @@ int32_t java_io_FileOutputStream_openfd(Hjava_io_FileOutputStream*, int32_t fd) 
 void java_io_FileOutputStream_write(Hjava_io_FileOutputStream* self, int32_t byte) { writeByte(fdOf(self), byte); }
 void java_io_FileOutputStream_close(Hjava_io_FileOutputStream* self) { closeStream(self); }
 
-void java_io_FileOutputStream_writeBytes(Hjava_io_FileOutputStream* self, HArrayOfByte* data, int32_t off, int32_t len) {
+void java_io_FileOutputStream_writeBytes(Hjava_io_FileOutputStream* self, HArrayOfByte* data, int32_t off,
+                                         int32_t len) {
     writeBytes(fdOf(self), data, off, len);
 }
 
@@ -171,11 +175,13 @@ int32_t java_io_RandomAccessFile_read(Hjava_io_RandomAccessFile* self) { return 
 void java_io_RandomAccessFile_write(Hjava_io_RandomAccessFile* self, int32_t byte) { writeByte(fdOf(self), byte); }
 void java_io_RandomAccessFile_close(Hjava_io_RandomAccessFile* self) { closeStream(self); }
 
-int32_t java_io_RandomAccessFile_readBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off, int32_t len) {
+int32_t java_io_RandomAccessFile_readBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off,
+                                           int32_t len) {
     return readBytes(fdOf(self), data, off, len, 0);
 }
 
-void java_io_RandomAccessFile_writeBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off, int32_t len) {
+void java_io_RandomAccessFile_writeBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off,
+                                         int32_t len) {
     writeBytes(fdOf(self), data, off, len);
 }
 

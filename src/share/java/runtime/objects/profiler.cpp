@@ -33,7 +33,8 @@ constexpr uint32_t kCollectorWord = UINT32_MAX;
 bool record(uint32_t caller, uint32_t callee, int32_t milliseconds) {
     std::lock_guard lock(tableLock);
     uint32_t slot = ((caller ^ callee) >> 2) % kTableSize;
-    while (javamon_table[slot].callee && (javamon_table[slot].caller != caller || javamon_table[slot].callee != callee)) {
+    while (javamon_table[slot].callee &&
+           (javamon_table[slot].caller != caller || javamon_table[slot].callee != callee)) {
         slot = (slot ? slot : kTableSize) - 1;
     }
     javamon_entry& entry = javamon_table[slot];

@@ -1,0 +1,35 @@
+// What sockwire does when it is loaded.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "getlong.h"
+#include "koda/modules.h"
+#include "net.h"
+
+namespace {
+
+constexpr int kAttach = 1;
+constexpr int32_t kMaxConnectTimeout = 1'000'000;
+
+// The host's socket layer needs no starting, but it can be absent or forbidden.
+bool startSocketLayer() {
+    int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return probe >= 0 && close(probe) == 0;
+}
+
+}  // namespace
+
+VM_EXPORT int DllMain(koda::ModuleHandle, int reason) {
+    if (reason != kAttach) return 1;
+    if (!startSocketLayer()) {
+        std::puts("Socket initialize failed (SOCKDRV.SYS not running?)");
+        std::fflush(stdout);
+        return 0;
+    }
+    int32_t seconds = getlong(std::getenv("JAVA_CONNECT_TIMEOUT"));
+    if (seconds >= 1 && seconds <= kMaxConnectTimeout) connecttimeout = seconds;
+    return 1;
+}
