@@ -1,12 +1,15 @@
-// A name is in use while its file is locked. A file that nobody locks was left by a process that has gone: it counts
-// for nothing, and the next claim removes it. The lock of the directory itself orders claims and tests.
+// A name is in use while its file is locked. A file that nobody locks was left by a process that was killed: it
+// counts for nothing, and the next claim removes it. The lock of the directory itself orders claims and tests.
 #include "names.h"
 
 #include <strings.h>
 #include <sys/file.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "koda/files.h"
 #include "koda/ipc.h"
@@ -46,6 +49,35 @@ void removeAbandonedFiles(const Descriptor& directory, std::string_view path) {
     }
 }
 
+// The files of the names that this process holds, which it removes when it exits.
+class HeldNames {
+  public:
+    HeldNames() {
+        std::atexit([] { theOnly<HeldNames>().removeAll(); });
+    }
+
+    void add(const std::string& file) {
+        std::scoped_lock guard(lock_);
+        holders_[file] = getpid();
+    }
+
+    void remove(const std::string& file) {
+        std::scoped_lock guard(lock_);
+        if (holders_.erase(file)) unlink(file.c_str());
+    }
+
+  private:
+    void removeAll() {
+        std::scoped_lock guard(lock_);
+        for (const auto& [file, holder] : std::exchange(holders_, {})) {
+            if (holder == getpid()) unlink(file.c_str());  // a forked child leaves its parent's alone
+        }
+    }
+
+    std::mutex lock_;
+    std::map<std::string, pid_t> holders_;  // Guarded by lock_.
+};
+
 }  // namespace
 
 std::string namesDirectory() {
@@ -79,11 +111,13 @@ Status claimName(const std::string& file, Descriptor& claim) {
     removeAbandonedFiles(directory, directoryOf(file));
     claim = Descriptor(open(file.c_str(), kOpenFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
     if (!claim) return errno == EEXIST ? kAlreadyExists : statusOf(errno);
-    return tryLock(claim) ? kOk : statusOf(errno);
+    if (!tryLock(claim)) return statusOf(errno);
+    theOnly<HeldNames>().add(file);
+    return kOk;
 }
 
 void surrenderName(const std::string& file, Descriptor claim) {
-    if (claim) unlink(file.c_str());
+    if (claim) theOnly<HeldNames>().remove(file);
 }
 
 Status openClaimedName(const std::string& file, Descriptor& opened) {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "support/files.h"
 #include "worker.h"
@@ -90,6 +91,12 @@ TEST_F(Names, DieWithTheirProcess) {
     EXPECT_EQ(createQueue(kQueue, queue), kOk);
     EXPECT_FALSE(test::fileExists(namesDirectory() + "/sharemem.test"));
     closeQueue(queue);
+}
+
+TEST_F(Names, LeaveNoFileAfterAnExit) {
+    auto claimAndExit = [&] { std::exit(createQueue(kQueue, queue) + allocateSharedMemory(kMemory, 12, memory)); };
+    EXPECT_EXIT(claimAndExit(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_empty(namesDirectory()));
 }
 
 TEST_F(Names, SharedMemoryShowsAnotherProcessesWrites) {
