@@ -5,6 +5,9 @@
 #include "display/desktop.h"
 
 #include <SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -175,6 +178,10 @@ bool isSet(const char* variable) {
 }
 
 std::optional<Size> connect() {
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL2 and D-Bus never free some of what they set up. Nothing of ours is allocated here.
+    const __lsan::ScopedDisabler theirLeaks;
+#endif
     // SDL2 would try every driver it has, some of them noisily, and settle for one that shows nothing.
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return std::nullopt;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, isSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
