@@ -107,7 +107,8 @@ class Desktop {
                 if (event.wheel.y != 0)
                     feedWheel(static_cast<int8_t>(std::clamp(event.wheel.y, -100, 100)), currentModifiers());
                 break;
-            case SDL_KEYDOWN: feedKeyPress(event.key.keysym); break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: feedKeyChange(event.key.keysym, event.key.state == SDL_PRESSED); break;
             case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
             default: break;
         }

@@ -29,15 +29,16 @@ Modifiers modifiersOf(int state) {
     return {(state & KMOD_SHIFT) != 0, (state & KMOD_CTRL) != 0, (state & KMOD_LALT) != 0};
 }
 
-// SDL2's own state may be ahead of the event at hand, so text takes the modifiers of the press that it follows.
-Modifiers modifiersOfLastPress;
+// SDL2's own state may be ahead of the event at hand, so text takes the modifiers of the key that it follows.
+Modifiers modifiersOfLastKey;
 
 }  // namespace
 
 Modifiers currentModifiers() { return modifiersOf(SDL_GetModState()); }
 
-void feedKeyPress(const SDL_Keysym& key) {
-    const Modifiers modifiers = modifiersOfLastPress = modifiersOf(key.mod);
+void feedKeyChange(const SDL_Keysym& key, bool pressed) {
+    const Modifiers modifiers = modifiersOfLastKey = modifiersOf(key.mod);
+    if (!pressed) return;
     for (const NamedKey& named : kNamedKeys) {
         if (named.code == key.sym) return feedKey({named.key, 0, modifiers});
     }
@@ -55,7 +56,7 @@ void feedTypedText(std::string_view utf8) {
         } else if (code >= 0x80) {
             continue;
         }
-        feedKey({Key::kOther, code, modifiersOfLastPress});
+        feedKey({Key::kOther, code, modifiersOfLastKey});
     }
 }
 

@@ -12,7 +12,7 @@ namespace wisp {
 Modifiers currentModifiers();
 
 // SDL2 reports a key that types something twice, as a press and as text. Between them, these two feed it once.
-void feedKeyPress(const SDL_Keysym& key);
+void feedKeyChange(const SDL_Keysym& key, bool pressed);
 void feedTypedText(std::string_view utf8);
 
 }  // namespace wisp

@@ -64,6 +64,7 @@ std::vector<SDL_Rect> convertChangesTo(Window window, SDL_Surface& target) {
 
 NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner) : known_(wanted) {
     known_.title.clear();  // `follow` names the window, so whoever finds it by its title finds it in its place
+    known_.raises = 0;
     const SDL_Rect rect = sdlRect(wanted.box);
     native_ = SDL_CreateWindow("", rect.x, rect.y, rect.w, rect.h, flagsFor(wanted.frameStyle) | SDL_WINDOW_HIDDEN);
     if (!native_) {
