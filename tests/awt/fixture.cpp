@@ -12,11 +12,16 @@ std::string sceneProgram(const std::string& body, const std::string& classes, co
 
 }  // namespace
 
+std::string withTestClasses(const std::string& text) {
+    const std::string folder = sourceDir() + "/tests/awt/";
+    return text + '\n' + readFile(folder + "Probe.kasm") + readFile(folder + "Recorder.kasm");
+}
+
+Strings probeEnvironment() { return {"WISP_DISPLAY=headless", "LIBPATH=" + buildDir() + "/test-lib"}; }
+
 Result runWithProbe(const std::string& text, VmOptions options) {
-    static const std::string probe = readFile(sourceDir() + "/tests/awt/Probe.kasm");
-    options.environment.push_back("WISP_DISPLAY=headless");
-    options.environment.push_back("LIBPATH=" + buildDir() + "/test-lib");
-    return runProgram(text + '\n' + probe, options);
+    for (const std::string& setting : probeEnvironment()) options.environment.push_back(setting);
+    return runProgram(withTestClasses(text), options);
 }
 
 std::string runInScene(const std::string& body, const std::string& classes, const std::string& members) {

@@ -1,9 +1,13 @@
-// Runs a bytecode program that uses the toolkit, without a display. It may use the classes of Probe.kasm.
+// Runs a bytecode program that uses the toolkit, without a display. It may use the classes of Probe.kasm and
+// Recorder.kasm.
 #pragma once
 
 #include "support/programs.h"
 
 namespace test {
+
+std::string withTestClasses(const std::string& text);
+Strings probeEnvironment();
 
 Result runWithProbe(const std::string& text, VmOptions options = {});
 

@@ -145,6 +145,10 @@ void Probe_feedPlacement(Handle*, int32_t in, int32_t x, int32_t y, int32_t widt
     wisp::feedPlacement(wisp::topLevelOf(window(in)), {x, top - height, x + width, top});
 }
 
+void Probe_postEndOfDialog(Handle*, int32_t client, int32_t button, int32_t show) {
+    wisp::postMessage(window(client), wisp::msg::kFirstUserMessage + 10, wisp::Param::of(button), wisp::Param::of(show));
+}
+
 // To the thread that owns the toolkit's windows.
 void Probe_postQuit(Handle*) {
     wisp::postMessage(wisp::findWindow(wisp::kObjectParent, {}, "awtObjClass"), wisp::msg::kQuit);
@@ -181,4 +185,5 @@ DEFINE_STUB(Probe_feedClose, kStatic)
 DEFINE_STUB(Probe_feedActivation, kStatic)
 DEFINE_STUB(Probe_feedMinimize, kStatic)
 DEFINE_STUB(Probe_feedPlacement, kStatic)
+DEFINE_STUB(Probe_postEndOfDialog, kStatic)
 DEFINE_STUB(Probe_postQuit, kStatic)

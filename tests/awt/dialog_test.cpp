@@ -1,0 +1,165 @@
+// Message dialogs and file dialogs.
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+#include "fixture.h"
+
+namespace test {
+namespace {
+
+constexpr const char* kHelpers = R"(
+    static MessageDialog dialog(int buttons, boolean modal) {
+        new RecordingDialog dup push "Sure?" push 2 load buttons load modal call RecordingDialog.<init> areturn
+    }
+    static int part(MessageDialog dialog, String text) {
+        load dialog call Probe.of load text push null call Probe.findIn ireturn
+    }
+    static void press(MessageDialog dialog, String label) { load dialog load label call part push 5 push 5 call Probe.click }
+)";
+
+std::string withDialogs(const std::string& body, const std::string& classes = "") {
+    return runInScene(body, classes, kHelpers);
+}
+
+TEST(MessageDialog, AModalShowAnswersWithItsButton) {
+    EXPECT_EQ(withDialogs(R"(
+        push 3 push true call dialog astore d
+        aload d call Asker.ask  aload d push "Yes" call press  call Asker.printAnswer
+        aload d call Asker.ask  aload d push "Cancel" call press  call Asker.printAnswer
+        aload d call Asker.ask  aload d push "Help" call press  call Asker.printAnswer
+        aload d call Asker.ask  push " " call Probe.type  call Asker.printAnswer
+        call Probe.modal println int  call Probe.alarms println int
+        aload d call Probe.of call Probe.isShowing println boolean
+        aload d call MessageDialog.hide  aload d call Probe.of call Probe.isShowing println boolean
+        push 0 push true call dialog astore bare
+        aload bare call Asker.ask  aload bare call Probe.of call Probe.close  call Asker.printAnswer)"),
+              "ok\nanswer 1\ncancel\nanswer 2\nhelp\nanswer 3\nok\nanswer 1\n0\n4\ntrue\nfalse\ncancel\nanswer 2\n");
+}
+
+TEST(MessageDialog, AModalShowKeepsInputFromOtherWindowsButNotCollectionsFromRunning) {
+    EXPECT_EQ(withDialogs(R"(
+        call Recorder.open call Probe.of istore id
+        push 1 push true call dialog astore d
+        aload d call Asker.ask
+        iload id push 1 push 1 call Probe.click
+        for i 0 200 { push 100000 newarray byte pop }
+        println "collected"
+        aload d push "Yes" call press  call Asker.printAnswer)"),
+              "collected\nok\nanswer 1\n");
+}
+
+// The messages are those of presses that were still under way when the second show began.
+TEST(MessageDialog, AModalShowIgnoresTheEndOfAnotherOrAnEarlierShow) {
+    EXPECT_EQ(withDialogs(R"(
+        push 3 push false call dialog astore other
+        aload other call MessageDialog.show println int
+        push 3 push true call dialog astore d
+        aload d call Asker.ask  aload d push "Yes" call press  call Asker.printAnswer
+        aload d call Asker.ask astore asker
+        aload other call Probe.of push 3 push 0 call Probe.postEndOfDialog
+        aload d call Probe.of push 3 push 0 call Probe.postEndOfDialog
+        aload d call Probe.of push 3 push 1 call Probe.postEndOfDialog
+        call Probe.settle
+        aload d push "Cancel" call press  aload asker call Asker.printAnswer
+        aload d call MessageDialog.hide  aload other push "Help" call press)"),
+              "-1\nok\nanswer 1\ncancel\nanswer 2\nhelp\n");
+}
+
+TEST(MessageDialog, ModalShowsNestAndEndWithTheirDialogOrTheServer) {
+    EXPECT_EQ(withDialogs(R"(
+        push 2 push true call dialog astore outer  push 2 push true call dialog astore inner
+        aload outer call Asker.ask  aload inner call Asker.ask
+        aload inner push "Cancel" call press  call Asker.printAnswer
+        call Probe.modal aload outer call Probe.of call Probe.parent isub println int
+        aload outer call MessageDialog.dispose  call Asker.printAnswer
+        aload outer get MessageDialog.pData println int
+        aload inner call Asker.ask  call Probe.postQuit  dup call Thread.join  get Asker.answer println int
+        get Scene.server call Thread.join  aload inner get MessageDialog.pData println int)"),
+              "cancel\nanswer 2\n0\nanswer -1\n0\n-1\n0\n");
+}
+
+TEST(MessageDialog, AnswersAlthoughItsCallbackDisposesOfIt) {
+    EXPECT_EQ(withDialogs(R"(
+        new Fleeting dup push "Sure?" push 0 push 1 push true call RecordingDialog.<init> astore d
+        aload d call Asker.ask  aload d push "Yes" call press  call Asker.printAnswer)",
+                          R"(
+        class Fleeting extends RecordingDialog {
+            public void okCallback(Dialog dialog) { load this call dispose }
+        })"),
+              "answer 1\n");
+}
+
+struct Bounds {
+    int x, y, width, height;
+};
+
+std::vector<Bounds> parseBounds(const std::string& lines) {
+    std::vector<Bounds> all;
+    Bounds b{};
+    int used = 0;
+    for (const char* at = lines.c_str(); std::sscanf(at, "%d,%d %dx%d%n", &b.x, &b.y, &b.width, &b.height, &used) == 4;
+         at += used) {
+        all.push_back(b);
+    }
+    return all;
+}
+
+TEST(MessageDialog, IsLaidOutAroundItsMessage) {
+    const std::string output = withDialogs(R"(
+        push 2 push false call dialog astore d
+        aload d call MessageDialog.show pop
+        aload d push "Sure?" call part istore text
+        for round 0 2 {
+            aload d call Probe.of dup call Probe.parent call Probe.bounds println String call Probe.bounds println String
+            aload d push "#12" call part call Probe.bounds println String
+            iload text call Probe.bounds println String
+            aload d push "Yes" call part call Probe.bounds println String
+            aload d push "Cancel" call part call Probe.bounds println String
+            create StringBuffer for i 0 40 { push "many words " call StringBuffer.append(String) }
+            call Object.toString aload d swap call MessageDialog.setMessage
+        })");
+    const std::vector<Bounds> all = parseBounds(output);
+    ASSERT_EQ(all.size(), 12u) << output;
+    for (const Bounds* part : {&all[0], &all[6]}) {
+        const Bounds frame = part[0], client = part[1], icon = part[2], text = part[3], ok = part[4], cancel = part[5];
+        EXPECT_EQ(frame.x + client.x, (1280 - client.width) / 2);
+        EXPECT_EQ(1024 - frame.y - client.y - client.height, (1024 - client.height) / 2);
+        EXPECT_EQ(client.width, std::max(1280 / 3, icon.width + text.width + 30));
+        EXPECT_EQ(client.height, std::max(icon.height, text.height) + ok.height + 30);
+        EXPECT_THAT((std::vector{icon.x, icon.y, text.x - icon.width, text.y, ok.x, client.height - ok.y - ok.height,
+                                 cancel.x - ok.width, cancel.y - ok.y}),
+                    testing::ElementsAre(10, 10, 20, 10, 10, 10, 20, 0));
+    }
+    const int line = all[3].height / 3;
+    EXPECT_EQ(all[9].width, 640);
+    EXPECT_GE(all[9].height, 5 * line);
+}
+
+TEST(FileDialog, AnswersTheChosenNameOrNull) {
+    const ScratchDir scratch;
+    const std::string file = scratch.write("chosen.txt", "");
+    std::string expected = "C:" + file;
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(runInScene(R"(
+        new FileDialog dup get Scene.frame push "Pick one" call FileDialog.<init> put Chooser.dialog
+        push ")" + file + R"(" call Chooser.begin  call Probe.modal call Probe.text println String
+        call System.gc  push "\n" call Probe.type  call Thread.join
+        push null call Chooser.begin  get Probe.ESCAPE call Probe.key  call Thread.join
+        push null call Chooser.begin  get Chooser.dialog call FileDialog.dispose  get Scene.frame call Frame.dispose
+        call Thread.join
+        get Chooser.dialog push "" call FileDialog.chooseFile println Object)",
+                         R"(
+        class Chooser extends Thread {
+            static FileDialog dialog
+            String initial
+            static Thread begin(String initial) {
+                create Chooser dup load initial put initial dup call start call Probe.waitForModal pop areturn
+            }
+            public void run() { get dialog load this get initial call FileDialog.chooseFile println Object }
+        })"),
+              "Pick one\n" + expected + "\nnull\nnull\nnull\n");
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,222 @@
+// Windows and frames: their geometry, and the callbacks that input and painting lead to.
+#include <gmock/gmock.h>
+
+#include "fixture.h"
+#include "support/desktop.h"
+
+namespace test {
+namespace {
+
+// `w` is a Recorder, and `id` its inner window.
+std::string withRecorder(const std::string& body) {
+    return runInScene("call Recorder.open astore w  aload w call Probe.of istore id " + body);
+}
+
+// `f` is a blue RecordingFrame that shows, and `id` its client.
+std::string withFrame(const std::string& body) {
+    return runInScene(R"(
+        push true put Recorder.quiet
+        new RecordingFrame dup push true push null push 0x0000FF call RecordingFrame.<init> astore f
+        aload f call Frame.show call Probe.settle
+        push false put Recorder.quiet
+        aload f call Probe.of istore id )" +
+                      body);
+}
+
+TEST(Window, IsCreatedHiddenInTheCornerAndReportsEachSize) {
+    EXPECT_EQ(runInScene(R"(
+        new Recorder dup get Scene.window get Scene.white push 50 push 40 call Window.<init>(Window, Color, int, int)
+        call Probe.settle dup call Scene.printBounds
+        call Probe.of call Probe.isShowing println boolean
+        new Recorder dup get Scene.frame get Scene.white push 60 push 30 call Window.<init>(Frame, Color, int, int)
+        call Probe.settle call Scene.printBounds)"),
+              "resize\n0,0 50x40\nfalse\nresize\nresize\nresize\n0,0 60x30\n");
+}
+
+TEST(Window, MovesAndReshapesOnlyWhenAskedForSomethingNew) {
+    EXPECT_EQ(withRecorder(R"(
+        aload w call Window.hide
+        aload w push 10 push 20 push 100 push 80 call Window.reshape call Probe.settle println "same"
+        aload w push 7 call Window.setMargin  aload w push 5 put Component.marginWidth
+        aload w push 10 push 20 push 60 push 30 call Window.reshape call Probe.settle
+        aload w call Scene.printBounds  aload w get Component.marginWidth println int
+        aload w push -5 push 290 call Window.moveTo call Probe.settle  aload w call Scene.printBounds
+        iload id call Probe.parent call Probe.bounds println String
+        aload w call Window.dimensions  aload w call Window.getWidth println int  aload w call Window.getHeight println int)"),
+              "same\nresize\n10,20 60x30\n0\n-5,290 60x30\n-5,290 60x30\n60\n30\n");
+}
+
+TEST(Window, SurvivesExtremeGeometry) {
+    EXPECT_EQ(withRecorder(R"(
+        push true put Recorder.quiet
+        aload w push 0x7FFFFFFF push -0x80000000 push 0x7FFFFFFF push 0x7FFFFFFF call Window.reshape call Probe.settle
+        aload w push 0x7FFFFFFF push -0x80000000 call Window.scrollWindow
+        aload w push -0x80000000 push 0x7FFFFFFF push -0x80000000 push -1 call Window.reshape call Probe.settle
+        aload w push 1 push 2 push 3 push 4 call Window.reshape  aload w call Scene.printBounds
+        get Scene.frame push 0 push -0x80000000 push -1 push -0x80000000 call Frame.reshape
+        get Scene.frame push 0x7FFFFFFF push 0x7FFFFFFF call Frame.setMinSize
+        get Scene.frame push true call Frame.showStatusBar call Probe.settle)"),
+              "1,2 3x4\n");
+}
+
+TEST(Window, PaintsItsBackgroundAndReportsWhatWasExposed) {
+    EXPECT_EQ(withRecorder(R"(
+        new Window dup aload w get Scene.white push 1 push 1 call Window.<init>(Window, Color, int, int) astore cover
+        aload cover push 5 push 10 push 50 push 20 call Component.place call Probe.settle
+        iload id push 0xFF0000 call Probe.countPixels println int
+        aload cover call Window.dispose call Probe.settle
+        iload id push 0xFF0000 call Probe.countPixels println int
+        aload w push 0 push 7 call Window.scrollWindow call Probe.settle
+        aload w push 3 push 0 call Window.scrollWindow call Probe.settle)"),
+              "7000\nexpose 5 10 50 20\n8000\nexpose 0 73 100 7\nexpose 0 0 3 80\n");
+}
+
+TEST(Window, ReportsOnlyTheMainButtonWhileMotionIsOff) {
+    EXPECT_EQ(withRecorder(R"(
+        iload id push 3 push 79 call Probe.move
+        push 2 push true push 0 call Probe.feedButton  push 2 push false push 0 call Probe.feedButton
+        push 1 push true push 7 call Probe.feedButton call Probe.settle
+        call Probe.capture iload id isub println int
+        iload id push -4 push 90 call Probe.move call Probe.release
+        call Probe.capture println int
+        get Scene.window call Probe.of push 300 push 200 call Probe.click)"),
+              "focus\ndown 3 79 3\n0\nup -4 90 0\n0\nblur\n");
+}
+
+TEST(Window, FollowsThePointerInAndOutWhileMotionIsOn) {
+    EXPECT_EQ(withRecorder(R"(
+        new Window dup aload w get Scene.white push 1 push 1 call Window.<init>(Window, Color, int, int)
+        push 50 push 50 push 20 push 20 call Component.place
+        aload w call Window.enablePointerMotionEvents
+        iload id push 0 push 0 push 1 call Probe.feedMove call Probe.settle
+        iload id push 55 push 55 call Probe.move  println "over the child"
+        iload id push 56 push 55 call Probe.move
+        iload id push 9 push 8 call Probe.move call Probe.press
+        iload id push -3 push 85 call Probe.move  iload id push -4 push 85 call Probe.move call Probe.release
+        call Probe.capture println int
+        iload id push 1 push 1 call Probe.move
+        aload w call Window.disablePointerMotionEvents  call Probe.capture println int
+        iload id push 2 push 2 call Probe.move)"),
+              "enter 0 0\nmove 0 0 1\nmove 55 55 0\nleave 55 55\nover the child\n"
+              "enter 9 8\nmove 9 8 0\nfocus\ndown 9 8 0\ndrag -3 85 0\nleave -3 85\ndrag -4 85 0\nup -4 85 0\n0\n"
+              "enter 1 1\nmove 1 1 0\n0\n");
+}
+
+TEST(Window, EndsADragWhenTheUserTurnsToAnotherProgram) {
+    EXPECT_THAT(withRecorder(R"(
+        aload w call Window.enablePointerMotionEvents
+        iload id push 9 push 8 call Probe.move call Probe.press
+        iload id push false call Probe.feedActivation call Probe.settle)"),
+                testing::HasSubstr("up 9 8 0\nleave 9 8\n"));
+}
+
+TEST(Window, ReportsCharactersWhileItHasTheFocus) {
+    EXPECT_EQ(withRecorder(R"(
+        push "x" call Probe.type
+        iload id push 1 push 1 call Probe.click
+        push "a\n\u00C8" call Probe.type
+        get Probe.TAB call Probe.key  get Probe.BACKSPACE call Probe.key  get Probe.LEFT call Probe.key
+        push 0 push 'A' push 1 call Probe.feedKey  push 0 push 1 push 2 call Probe.feedKey call Probe.settle)"),
+              "focus\ndown 1 1 0\nup 1 1 0\n"
+              "key 97 1 0\nkey 10 1 0\nkey 200 0 0\nkey 9 1 0\nkey 8 1 0\nkey 65 1 1\nkey 1 1 2\n");
+}
+
+TEST(Frame, WritesBackItsPositionAndTheRoomInside) {
+    EXPECT_EQ(withFrame(R"(
+        aload f call Scene.printBounds  iload id push 5 push 5 call Probe.pixel println int
+        aload f push 0 push 0 push 300 push 200 call Frame.reshape call Probe.settle  println "same"
+        aload f push 30 push 40 push 204 push 126 call Frame.reshape call Probe.settle  aload f call Scene.printBounds
+        aload f push 100 push 226 call Frame.setMinSize call Probe.settle  aload f call Scene.printBounds
+        iload id push 70 push 80 push 404 push 326 call Probe.feedPlacement call Probe.settle
+        aload f call Scene.printBounds
+        iload id push true call Probe.feedMinimize call Probe.settle
+        aload f push 0 push 0 push 50 push 50 call Frame.reshape call Probe.settle  aload f call Scene.printBounds)"),
+              "0,0 296x174\n255\nsame\nresize\n30,40 200x100\nresize\n30,40 200x200\nresize\n70,80 400x300\n"
+              "0,0 400x300\n");
+}
+
+TEST(Frame, IsCutToTheScreenAndMayLackATitleBar) {
+    EXPECT_EQ(runInScene(R"(
+        new Frame dup get Scene.server push false push null push 5000 push 104 get Scene.white
+        call Frame.<init>(WServer, boolean, Frame, int, int, Color) astore f
+        aload f call Scene.printBounds
+        aload f call Probe.of call Probe.parent istore id
+        iload id call Probe.text println String  iload id call Probe.isShowing println boolean
+        aload f push "Caf\u00E9\u0141" call Frame.setTitle  aload f push null call Frame.setIconImage
+        iload id call Probe.text push "Caf\u00E9A" call String.equals println boolean
+        aload f call Frame.show  iload id call Probe.isShowing println boolean
+        aload f call Frame.hide  iload id call Probe.isShowing println boolean)"),
+              "0,0 1276x100\nVarn AWT Frame Window\nfalse\ntrue\ntrue\nfalse\n");
+}
+
+TEST(Frame, GivesRoomToItsStatusBar) {
+    EXPECT_THAT(withFrame(R"(
+        aload f call Frame.hasStatusBar println boolean  aload f call Frame.showingStatusBar println boolean
+        aload f push "Ready" call Frame.setStatusMessage
+        aload f push true call Frame.showStatusBar call Probe.settle
+        aload f call Frame.showingStatusBar println boolean
+        push "Ready" call Probe.find call Probe.bounds println String  aload f call Scene.printBounds
+        aload f push false call Frame.showStatusBar call Probe.settle  aload f call Scene.printBounds)"),
+                "true\nfalse\nresize\nresize\ntrue\n0,158 296x16\n0,0 296x158\nresize\nresize\n0,0 296x174\n");
+}
+
+TEST(Frame, WritesItsStatusInBlackOnlyOnALightBackground) {
+    EXPECT_EQ(runInScene("push 0x807F7F call ink  push 0x80807F call ink", "", R"(
+        static void ink(int rgb) {
+            push true put Recorder.quiet
+            new RecordingFrame dup push true push null load rgb call RecordingFrame.<init>
+            call Probe.of push null push "Static" call Probe.findIn call Probe.foreground println int
+        })"),
+              "16777215\n0\n");
+}
+
+TEST(Frame, KeepsItsDefaultFontBeyondTheFontsDisposal) {
+    EXPECT_EQ(withFrame(R"(
+        new Font dup get Scene.server push "Courier" push 0 push 24 call Font.<init> astore font
+        aload f aload font call Frame.setDefaultFont call Probe.settle
+        aload font call Font.dispose
+        push true put Recorder.quiet
+        new MenuBar dup aload f call MenuBar.<init> call Probe.of call Probe.font
+        iload id call Probe.font dup println String call String.equals println boolean)"),
+              "resize\n18.Courier\ntrue\n");
+}
+
+TEST(Frame, AsksToQuitUnlessAnotherOwnsIt) {
+    EXPECT_EQ(withFrame(R"(
+        iload id call Probe.close  iload id call Probe.isShowing println boolean
+        push true put Recorder.quiet
+        new RecordingFrame dup push true aload f push 0 call RecordingFrame.<init> astore owned
+        aload owned call Frame.show call Probe.settle
+        push false put Recorder.quiet
+        aload owned call Probe.of call Probe.close  call Probe.alarms println int
+        aload f call Frame.dispose  aload owned get Component.pData println int)"),
+              "quit\ntrue\n1\n0\n");
+}
+
+TEST(Desktop, RealInputArrivesWithItsCoordinates) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    const std::string program = withTestClasses(mainClass(R"(
+        new Frame dup call WServer.open push "Real input" push 300 push 200 call Frame.<init>(WServer, String, int, int)
+        astore frame
+        new Recorder dup aload frame push 0 call Color.of push 1 push 1 call Window.<init>(Frame, Color, int, int)
+        push 10 push 20 push 200 push 100 call Component.place
+        aload frame call Frame.show)"));
+    Child vm(vmCommand(program, {.environment = desktop.environment(), .directory = scratch.path()}));
+    const std::string id = desktop.activate("Real input");
+
+    desktop.user({"mousemove", "--window", id, "40", "60", "mousedown", "1"});
+    ASSERT_TRUE(vm.waitForOutput("down 30 40 0")) << vm.out() << vm.err();
+    desktop.user({"mousemove", "--window", id, "15", "119", "keydown", "shift", "mouseup", "1", "keyup", "shift"});
+    ASSERT_TRUE(vm.waitForOutput("up 5 99 1")) << vm.out();
+    desktop.user({"key", "a", "shift+b", "Return", "ctrl+c"});
+    ASSERT_TRUE(vm.waitForOutput("key 3 1 2")) << vm.out();
+    desktop.user({"key", "alt+F4"});
+
+    const Result result = vm.wait().plain();
+    EXPECT_THAT(result.out, testing::HasSubstr("key 97 1 0\nkey 66 1 1\nkey 10 1 0\nkey 3 1 2\n"));
+    EXPECT_EQ(result.status, 0) << result;
+}
+
+}  // namespace
+}  // namespace test
