@@ -146,7 +146,8 @@ void Probe_feedPlacement(Handle*, int32_t in, int32_t x, int32_t y, int32_t widt
 }
 
 void Probe_postEndOfDialog(Handle*, int32_t client, int32_t button, int32_t show) {
-    wisp::postMessage(window(client), wisp::msg::kFirstUserMessage + 10, wisp::Param::of(button), wisp::Param::of(show));
+    wisp::postMessage(window(client), wisp::msg::kFirstUserMessage + 10, wisp::Param::of(button),
+                      wisp::Param::of(show));
 }
 
 // To the thread that owns the toolkit's windows.

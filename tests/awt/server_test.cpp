@@ -38,7 +38,8 @@ std::string callWithNulls(const Native& native) {
         code += type.ends_with('*') ? "push null " : type == "float" ? "push 0.0f " : "push 0 ";
     }
     code += "call WServer." + native.name;
-    if (native.result != "void") code += " ifeq after_" + native.name + " print \" answers\" after_" + native.name + ':';
+    if (native.result != "void")
+        code += " ifeq after_" + native.name + " print \" answers\" after_" + native.name + ':';
     return code + " } catch NullPointerException { print \" \" call Exception.getMessage print String } println \"\"\n";
 }
 
