@@ -38,6 +38,12 @@ void Edit::setFont(const FontAttributes& attributes) {
     repaint();
 }
 
+std::optional<FontAttributes> Edit::realisedFont() const {
+    std::optional<FontAttributes> attributes = ownFont_;
+    if (attributes) attributes->maxBaselineExtent = font().height;
+    return attributes;
+}
+
 void Edit::selectFont(Space space) const {
     if (ownFont_) wisp::setFont(space, *ownFont_);
 }
@@ -276,6 +282,10 @@ bool isReadOnly(Window edit) {
 
 bool setEditFont(Window edit, const FontAttributes& attributes) {
     return change<Edit>(edit, [&](Edit& control) { control.setFont(attributes); });
+}
+
+std::optional<FontAttributes> editFont(Window edit) {
+    return visit<Edit>(edit, std::optional<FontAttributes>(), [](Edit& control) { return control.realisedFont(); });
 }
 
 }  // namespace wisp

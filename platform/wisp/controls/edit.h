@@ -17,6 +17,7 @@ class Edit : public Control {
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
     void setFont(const FontAttributes& attributes);
+    std::optional<FontAttributes> realisedFont() const;
 
   protected:
     Edit(Window window, TextBuffer::Lines lines) : Control(window), buffer_(lines), readOnly_(style() & kReadOnly) {}

@@ -85,9 +85,9 @@ wisp::Result Procedure::answer(wisp::Result result) {
     return result;
 }
 
-wisp::Result Procedure::passOn(wisp::WindowProc next) {
+wisp::Result Procedure::passOn(wisp::WindowProc next, const char* verb) {
     if (!next) return answer(0);
-    trace(kProcedureGroup, "calling original window proc %p", reinterpret_cast<void*>(next));
+    trace(kProcedureGroup, "%s original window proc %p", verb, reinterpret_cast<void*>(next));
     return answer(next(message_));
 }
 

@@ -64,7 +64,7 @@ class Procedure {
 
     wisp::Result answer(wisp::Result result);
     // To the procedure that this one replaced. Without one the answer is 0.
-    wisp::Result passOn(wisp::WindowProc next);
+    wisp::Result passOn(wisp::WindowProc next, const char* verb = "calling");
     wisp::Result passToDefault();
 
   private:

@@ -28,6 +28,7 @@ struct WindowData : Record {
     wisp::WindowProc pfnList = nullptr;
     wisp::WindowProc pfnToggle = nullptr;
     wisp::WindowProc pfnScrollbar = nullptr;
+    wisp::WindowProc pfnManagedScrollbar = nullptr;  // on the outer window
     wisp::WindowProc pfnOptionMenu = nullptr;
     wisp::WindowProc pfnButton = nullptr;
     Dimensions dimensions;

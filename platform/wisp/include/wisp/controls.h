@@ -183,6 +183,8 @@ bool isTyping(KeyEvent key);
 
 // Takes the place of the font parameter.
 bool setEditFont(Window edit, const FontAttributes& attributes);
+// What was set there, with the height of a line for its extent.
+std::optional<FontAttributes> editFont(Window edit);
 
 // ---- Menus. Choosing an item sends kCommand to the owner of the bar.
 

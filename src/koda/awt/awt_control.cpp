@@ -1,0 +1,175 @@
+// Creating, placing and ending a control.
+#include "awt_control.h"
+
+#include <bitset>
+
+namespace awt {
+namespace {
+
+namespace msg = wisp::msg;
+
+void releaseControl(ControlData& control) {
+    if (control.idType != IDType::kNone) freeIDType(control.id);
+    detachRecord(control);
+}
+
+void writeBack(const ControlData& control, const wisp::Position& position) {
+    if (position.flags & wisp::kMove) writeBackOrigin(unhand(control.hjava), control.hwnd, position);
+    if (position.flags & wisp::kSize) {
+        writeBackSize(unhand(control.hjava), position.width, control.heightForJava(position.height));
+    }
+}
+
+}  // namespace
+
+// ---- Creation
+
+bool createControlWindow(ControlData& control, WindowData& container, ControlSpec spec) {
+    if (spec.idType != IDType::kNone) {
+        spec.window.id = allocIDType(spec.idType);
+        trace("Window id=%u", spec.window.id);
+    }
+    if (!spec.window.parent) spec.window.parent = container.hwnd;
+    spec.window.owner = spec.window.parent;
+    trace("Using parent hwnd=%p", printable(spec.window.parent));
+    control.id = spec.window.id;
+    control.idType = spec.idType;
+    control.hwnd = check(wisp::createWindow(spec.window));
+    trace("Created hwnd=%p", printable(control.hwnd));
+    if (!control.hwnd) {
+        releaseControl(control);
+        return false;
+    }
+    if (spec.font) setControlFont(control, *spec.font);
+    if (spec.containerSlot) subclassOnce(spec.window.parent, spec.containerProcedure, container.*spec.containerSlot);
+    setRecord(control.hwnd, &control);
+    control.pfn = check(wisp::subclassWindow(control.hwnd, spec.procedure));
+    return true;
+}
+
+Ref<FontData> fontFor(const WindowData& container, Hawt_Font* hfnt) {
+    Ref<FontData> given = recordOf<FontData>(hfnt);
+    return given ? given : container.frameData->defaultFont;
+}
+
+void setControlFont(const ControlData& control, const FontData& font) {
+    check(wisp::setFontParam(control.hwnd, font.fontNameSize));
+}
+
+std::string tracedText(const char* label, const Hjava_lang_String* string) {
+    std::string text = narrow(string);
+    trace("%s=%s", label, text.c_str());
+    return text;
+}
+
+wisp::TextBox measureText(const ControlData& control, std::string_view text) {
+    return check(wisp::textBox(wisp::WindowSpace(control.hwnd), text)).value_or(wisp::TextBox());
+}
+
+// ---- Geometry
+
+void ControlData::show(bool shown) { check(wisp::showWindow(hwnd, shown)); }
+
+void ControlData::startAt(int32_t width, int32_t height) {
+    reshape(hwnd, 0, 0, width, height);
+    dimensions = {0, 0, width, height};
+}
+
+bool ControlData::hideForChange() {
+    const bool shown = isShown(hwnd);
+    check(wisp::showWindow(hwnd, false));
+    return shown;
+}
+
+void ControlData::reappearAt(int32_t x, int32_t y, bool shown) {
+    check(wisp::setPosition(hwnd, {shown ? wisp::kMove | wisp::kShow : wisp::kMove, x, y}));
+}
+
+void ControlData::place(bool resized) {
+    const bool shown = hideForChange();
+    if (resized) check(wisp::sizeWindow(hwnd, dimensions.width, dimensions.height));
+    reappearAt(dimensions.originX, cnvY(hwnd, dimensions.originY), shown);
+}
+
+void moveControl(ControlData& control, int32_t x, int32_t y) {
+    if (control.dimensions.moveTo(x, y)) control.place(false);
+}
+
+void reshapeControl(ControlData& control, const Dimensions& asked) {
+    if (control.dimensions.become(asked)) control.place(true);
+}
+
+void startWithRoomFor(ControlData& control, int32_t width, int32_t height) {
+    control.startAt(saturate(static_cast<int64_t>(width * 1.1)), saturate(static_cast<int64_t>(height * 1.5)));
+}
+
+void setWidth(const ControlData& control, int32_t width) {
+    check(wisp::sizeWindow(control.hwnd, width, positionOf(control.hwnd).height));
+}
+
+// ---- Procedures
+
+wisp::Result serveControl(Procedure& procedure, const wisp::Message& message, const char* verb) {
+    const auto control = recordOf<ControlData>(message.window);
+    if (!control) return procedure.answer(0);
+    if (message.code == msg::kDestroy) {
+        procedure.note();
+        control->onDestroy();
+        releaseControl(*control);
+    }
+    const wisp::Result result = procedure.passOn(control->pfn, verb);
+    if (message.code == msg::kPositionChanged) {
+        procedure.note();
+        writeBack(*control, *message.mp1.as<const wisp::Position*>());
+    }
+    return result;
+}
+
+wisp::Result passToContainer(Procedure& procedure, const wisp::Message& message, ContainerSlot slot) {
+    const auto container = recordOf<WindowData>(message.window);
+    return procedure.passOn(container ? (*container).*slot : nullptr);
+}
+
+bool isNotice(const Procedure& procedure, const wisp::Message& message, IDType type, wisp::Notice notice) {
+    if (message.code != msg::kControl) return false;
+    const auto notification = message.mp1.as<wisp::Notification>();
+    if (notification.notice != notice || queryIDType(notification.id) != type) return false;
+    procedure.note();
+    return true;
+}
+
+// ---- Controls by id
+
+void ControlList::add(ControlData& control) {
+    std::call_once(mapInitd_, [] { trace("Initialising global data"); });
+    std::scoped_lock lock(mapSem_);
+    control.next = std::exchange(first_, &control);
+}
+
+void ControlList::remove(const ControlData& control) {
+    std::scoped_lock lock(mapSem_);
+    ControlData** link = &first_;
+    while (*link && *link != &control) link = &(*link)->next;
+    if (*link) *link = control.next;
+}
+
+uint16_t ControlList::lowestFreeId() {
+    std::bitset<UINT16_MAX + 1> taken;
+    {
+        std::scoped_lock lock(mapSem_);
+        for (const ControlData* control = first_; control; control = control->next) taken.set(control->id);
+    }
+    uint16_t id = 0;
+    while (id < UINT16_MAX && taken[id]) ++id;
+    if (id == UINT16_MAX) reportExhaustion();
+    return id;
+}
+
+wisp::Window ControlList::windowOf(uint16_t id) {
+    std::scoped_lock lock(mapSem_);
+    const ControlData* control = first_;
+    while (control && control->id != id) control = control->next;
+    return control ? control->hwnd : wisp::Window();
+}
+
+}  // namespace awt
