@@ -69,13 +69,14 @@ void Iawt_WServer_buttonCreate(Dawt_WServer_buttonCreate* request) {
     const std::string text = tracedText("text", request->hstr);
     trace(up ? "Image button" : "Text button");
     const uint32_t style = up ? wisp::kUserButton : wisp::kAutoSize;
-    const auto button = createControl<ButtonData>(request->hbut, *container,
-                                                  {.window = {.windowClass = wisp::kButtonClass, .text = text, .style = style},
-                                                   .idType = IDType::kButton,
-                                                   .font = fontFor(*container).get(),
-                                                   .procedure = ButtonSubClassProc,
-                                                   .containerProcedure = ButtonOwnerSubClassProc,
-                                                   .containerSlot = &WindowData::pfnButton});
+    const auto button =
+        createControl<ButtonData>(request->hbut, *container,
+                                  {.window = {.windowClass = wisp::kButtonClass, .text = text, .style = style},
+                                   .idType = IDType::kButton,
+                                   .font = fontFor(*container).get(),
+                                   .procedure = ButtonSubClassProc,
+                                   .containerProcedure = ButtonOwnerSubClassProc,
+                                   .containerSlot = &WindowData::pfnButton});
     if (!button) return;
     button->himgUp = up;
     button->himgDown = recordOf<ImageData>(request->himgDown);

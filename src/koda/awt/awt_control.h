@@ -112,18 +112,18 @@ class ControlList {
 };
 
 // Defines the server operation `name`, whose statement sees its `request` and the record `control`.
-#define CONTROL_OPERATION(name, Data, peer, ...)                                                 \
-    void Iawt_WServer_##name(Dawt_WServer_##name* request) {                                     \
+#define CONTROL_OPERATION(name, Data, peer, ...)                                              \
+    void Iawt_WServer_##name(Dawt_WServer_##name* request) {                                  \
         operate<Data>(__func__, request, request->peer, [&](Data& control) { __VA_ARGS__; }); \
     }
 
 // The five operations that every kind has.
-#define COMMON_CONTROL_OPERATIONS(kind, Data, peer)                                                               \
-    CONTROL_OPERATION(kind##Show, Data, peer, control.show(true))                                                 \
-    CONTROL_OPERATION(kind##Hide, Data, peer, control.show(false))                                                \
-    CONTROL_OPERATION(kind##Dispose, Data, peer, check(wisp::destroyWindow(control.hwnd)))                        \
-    CONTROL_OPERATION(kind##MoveTo, Data, peer, moveControl(control, request->nX, request->nY))                   \
-    CONTROL_OPERATION(kind##Reshape, Data, peer,                                                                  \
+#define COMMON_CONTROL_OPERATIONS(kind, Data, peer)                                             \
+    CONTROL_OPERATION(kind##Show, Data, peer, control.show(true))                               \
+    CONTROL_OPERATION(kind##Hide, Data, peer, control.show(false))                              \
+    CONTROL_OPERATION(kind##Dispose, Data, peer, check(wisp::destroyWindow(control.hwnd)))      \
+    CONTROL_OPERATION(kind##MoveTo, Data, peer, moveControl(control, request->nX, request->nY)) \
+    CONTROL_OPERATION(kind##Reshape, Data, peer,                                                \
                       reshapeControl(control, {request->nX, request->nY, request->nWidth, request->nHeight}))
 
 // Both act only on what differs from the geometry last asked for.

@@ -41,7 +41,8 @@ void deleteItems(const ListData& list, int32_t start, int32_t end) {
 }
 
 void setVisibleRows(const ListData& list, int32_t rows) {
-    reshape(list.hwnd, list.dimensions.originX, list.dimensions.originY, positionOf(list.hwnd).width, list.heightOf(rows));
+    reshape(list.hwnd, list.dimensions.originX, list.dimensions.originY, positionOf(list.hwnd).width,
+            list.heightOf(rows));
 }
 
 }  // namespace

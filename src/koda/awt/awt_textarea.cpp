@@ -24,7 +24,8 @@ void Iawt_WServer_textAreaCreate(Dawt_WServer_textAreaCreate* request) {
     const auto container = operation.record<WindowData>(request->hwnd, request->htxa);
     if (!container) return;
     const auto area = createControl<TextAreaData>(
-        request->htxa, *container, {.window = {.windowClass = wisp::kMultiLineEditClass}, .procedure = TextAreaSubClassProc});
+        request->htxa, *container,
+        {.window = {.windowClass = wisp::kMultiLineEditClass}, .procedure = TextAreaSubClassProc});
     if (!area) return;
     check(wisp::setEditFont(area->hwnd, fontFor(*container, request->hfnt)->graphicsFattrs));
     const auto font = check(wisp::editFont(area->hwnd)).value_or(wisp::FontAttributes());
@@ -46,11 +47,14 @@ void Iawt_WServer_textAreaReplaceText(Dawt_WServer_textAreaReplaceText* request)
     if (area) replaceRange(*area, request->hstr, request->start, request->end);
 }
 
-CONTROL_OPERATION(textAreaSetText, TextAreaData, htxa, check(wisp::setEditText(control.hwnd, tracedText("text", request->hstr))))
-CONTROL_OPERATION(textAreaGetText, TextAreaData, htxa, request->reply = toJavaString(check(wisp::editText(control.hwnd)).value_or("")))
+CONTROL_OPERATION(textAreaSetText, TextAreaData, htxa,
+                  check(wisp::setEditText(control.hwnd, tracedText("text", request->hstr))))
+CONTROL_OPERATION(textAreaGetText, TextAreaData, htxa,
+                  request->reply = toJavaString(check(wisp::editText(control.hwnd)).value_or("")))
 CONTROL_OPERATION(textAreaEndPos, TextAreaData, htxa, request->reply = wisp::editTextLength(control.hwnd))
 CONTROL_OPERATION(textAreaCursorPos, TextAreaData, htxa, request->reply = wisp::textSelection(control.hwnd).cursor)
-CONTROL_OPERATION(textAreaSetCursorPos, TextAreaData, htxa, wisp::setTextSelection(control.hwnd, {request->pos, request->pos}))
+CONTROL_OPERATION(textAreaSetCursorPos, TextAreaData, htxa,
+                  wisp::setTextSelection(control.hwnd, {request->pos, request->pos}))
 CONTROL_OPERATION(textAreaSetEditable, TextAreaData, htxa, wisp::setReadOnly(control.hwnd, request->editable == 0))
 COMMON_CONTROL_OPERATIONS(textArea, TextAreaData, htxa)
 

@@ -22,16 +22,17 @@ struct TextFieldData : ControlData {
 
     // Makes the field, with its border, cover exactly this rectangle.
     void cover(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags = 0) const {
-        check(wisp::setPosition(hwnd, {wisp::kMove | wisp::kSize | flags, saturate(int64_t{x} + hmargin),
-                                       saturate(int64_t{y} + vmargin), saturate(int64_t{width} - 2 * hmargin),
-                                       saturate(int64_t{height} - 2 * vmargin)}));
+        check(wisp::setPosition(
+            hwnd, {wisp::kMove | wisp::kSize | flags, saturate(int64_t{x} + hmargin), saturate(int64_t{y} + vmargin),
+                   saturate(int64_t{width} - 2 * hmargin), saturate(int64_t{height} - 2 * vmargin)}));
     }
 
     void place(bool resized) override {
         const bool shown = hideForChange();
         if (resized) cover(dimensions.originX, dimensions.originY, dimensions.width, dimensions.height);
         const wisp::Position now = positionOf(hwnd);
-        cover(dimensions.originX, cnvY(hwnd, dimensions.originY), now.width, now.height, shown ? uint32_t{wisp::kShow} : 0);
+        cover(dimensions.originX, cnvY(hwnd, dimensions.originY), now.width, now.height,
+              shown ? uint32_t{wisp::kShow} : 0);
     }
 
     void onDestroy() override { wisp::destroyWindow(hwndShadow); }
@@ -130,7 +131,8 @@ void Iawt_WServer_textFieldSetColor(Dawt_WServer_textFieldSetColor* request) {
 }
 
 CONTROL_OPERATION(textFieldGetText, TextFieldData, htxt, request->reply = toJavaString(textOf(control)))
-CONTROL_OPERATION(textFieldSetEchoCharacter, TextFieldData, htxt, setEchoCharacter(control, static_cast<char>(request->ch)))
+CONTROL_OPERATION(textFieldSetEchoCharacter, TextFieldData, htxt,
+                  setEchoCharacter(control, static_cast<char>(request->ch)))
 CONTROL_OPERATION(textFieldSetEditable, TextFieldData, htxt, wisp::setReadOnly(control.hwnd, request->editable == 0))
 COMMON_CONTROL_OPERATIONS(textField, TextFieldData, htxt)
 
