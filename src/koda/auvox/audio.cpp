@@ -7,17 +7,15 @@
 
 #include "audiostream.h"
 #include "conversion.h"
-#include "exceptions.h"
+#include "dll_main.h"
 #include "getlong.h"
-#include "koda/modules.h"
 #include "koda/process.h"
+#include "objects.h"
 #include "stubs.h"
 
 struct Hbrowser_audio_AudioPlayer;
 
 namespace {
-
-enum DllReason : uint32_t { kDetach = 0, kAttach = 1 };
 
 // The last version of Koda before Brio.
 constexpr koda::Version kTooOld = {20, 11};
@@ -55,11 +53,11 @@ int32_t browser_audio_AudioPlayer_audioOpen(Hbrowser_audio_AudioPlayer*) {
 }
 
 void browser_audio_AudioPlayer_audioWrite(Hbrowser_audio_AudioPlayer*, HArrayOfByte* data, int32_t count) {
-    if (!data) return SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-    count = std::min(count, obj_length(data));
+    const auto bytes = requireBytes(data);
+    count = bytes ? std::min(count, int32_t(bytes->size())) : 0;
     if (count <= 0) return;
     // A copy, since the collector may move the array while the writer waits.
-    const std::vector<uint8_t> sound(unhand(data), unhand(data) + count);
+    const std::vector<uint8_t> sound(bytes->begin(), bytes->begin() + count);
     if (bytesgot.fetch_add(count) == 0) writeSilence(leadin);
     writebytes(sound.data(), count);
 }
@@ -75,7 +73,7 @@ DEFINE_STUB(browser_audio_AudioPlayer_audioOpen, kInstance)
 DEFINE_STUB(browser_audio_AudioPlayer_audioWrite, kInstance)
 DEFINE_STUB(browser_audio_AudioPlayer_audioClose, kInstance)
 
-VM_EXPORT int DllMain(koda::ModuleHandle, uint32_t reason) {
+int DllMain(koda::ModuleHandle, uint32_t reason) {
     if (reason == kAttach) {
         const bool suitable = checkPlatform();
         setPlatformSuitable(suitable);

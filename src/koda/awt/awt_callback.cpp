@@ -6,6 +6,7 @@
 
 #include "awt_trace.h"
 #include "awt_window.h"
+#include "dll_main.h"
 #include "koda/clock.h"
 #include "koda/ipc.h"
 #include "koda/threads.h"
@@ -22,8 +23,6 @@ constexpr std::string_view kThreadName = "Varn AWT pkg for Koda: CallBackThread"
 constexpr size_t kCallBackStackSize = 0x10000;
 constexpr size_t kTickStackSize = 8192;
 constexpr uint32_t kTickMilliseconds = 200;
-
-enum AttachReason : uint32_t { kProcessDetach = 0, kProcessAttach = 1 };
 
 koda::QueueHandle hqCallBack;
 
@@ -183,13 +182,13 @@ void callBackWith(Handle* target, const char* name, const char* signature, Handl
     IssueCallBack(std::move(record));
 }
 
-VM_EXPORT int32_t DllMain(void* hmod, uint32_t reason) {
+int DllMain(koda::ModuleHandle hmod, uint32_t reason) {
     VIXTRACE32(kVixStart, 0, __func__, nullptr, nullptr);
-    TraceScope scope(__func__, kServerGroup, "hmod=%p, reason=%u", hmod, reason);
-    if (reason == kProcessAttach) {
+    TraceScope scope(__func__, kServerGroup, "hmod=%p, reason=%u", koda::fromWord<void>(hmod), reason);
+    if (reason == kAttach) {
         trace("reason=DLL_PROCESS_ATTACH");
         StartCallBackThread();
-    } else if (reason == kProcessDetach) {
+    } else if (reason == kDetach) {
         trace("reason=DLL_PROCESS_DETACH");
         StopCallBackThread();
     }

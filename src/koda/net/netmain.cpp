@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dll_main.h"
 #include "getlong.h"
-#include "koda/modules.h"
 #include "net.h"
 
 namespace {
 
-constexpr int kAttach = 1;
 constexpr int32_t kMaxConnectTimeout = 1'000'000;
 
 // The host's socket layer needs no starting, but it can be absent or forbidden.
@@ -22,7 +21,7 @@ bool startSocketLayer() {
 
 }  // namespace
 
-VM_EXPORT int DllMain(koda::ModuleHandle, int reason) {
+int DllMain(koda::ModuleHandle, uint32_t reason) {
     if (reason != kAttach) return 1;
     if (!startSocketLayer()) {
         std::puts("Socket initialize failed (SOCKDRV.SYS not running?)");

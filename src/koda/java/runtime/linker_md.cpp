@@ -7,6 +7,7 @@
 #include <mutex>
 #include <span>
 
+#include "dll_main.h"
 #include "interpreter.h"
 #include "koda/modules.h"
 #include "koda/paths.h"
@@ -19,8 +20,7 @@ namespace {
 constexpr int kMostLibraries = 25;
 constexpr std::string_view kExtension = ".dll";
 
-enum DllReason : uint32_t { kDetach = 0, kAttach = 1 };
-using DllEntry = int(koda::ModuleHandle module, uint32_t reason);
+using DllEntry = decltype(DllMain);
 
 // Held across a library's DllMain, which may load another library, so that no thread is told "loaded" of a library
 // that is not ready. Lookups need no lock: an entry is written before it is counted.
