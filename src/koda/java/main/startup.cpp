@@ -19,6 +19,7 @@
 #include "monitor.h"
 #include "objects.h"
 #include "options.h"
+#include "panic.h"
 #include "sys_api.h"
 #include "threads.h"
 
@@ -175,5 +176,7 @@ int vmcore_main(int argc, char** argv) {
 
     sysFreeDLSegments();
     if (pressEnter) waitForEnter();
+    // A daemon thread that is already ending the process has the last word.
+    while (!claimExit()) koda::sleep(UINT16_MAX);
     return exitStatus;
 }
