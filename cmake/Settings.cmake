@@ -26,6 +26,9 @@ set(KODA_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize takes
 if(KODA_SANITIZE)
     add_compile_options(-fsanitize=${KODA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     add_link_options(-fsanitize=${KODA_SANITIZE})
+    # The collector scans the real stack, so no frame may be moved off it.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:--param=asan-use-after-return=0>
+                        $<$<CXX_COMPILER_ID:Clang>:-fsanitize-address-use-after-return=never>)
 endif()
 
 # Debug builds of vmcore and of the native libraries carry this in their names.

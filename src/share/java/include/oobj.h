@@ -274,6 +274,13 @@ enum ClassFlag : uint16_t {
     CCF_IsRejected = 0x0800,  // with CCF_IsError: it, or an ancestor, failed verification
 };
 
+// Which words of a class's instances hold references. The collector works it out when it first meets one.
+struct ReferenceMap {
+    uint64_t words[4];  // a bit for each word
+    bool hasReferent;   // the first word is the referent of a soft reference, and has no bit
+    bool known;
+};
+
 struct ClassClass {
     uint16_t major_version;
     uint16_t minor_version;
@@ -306,6 +313,7 @@ struct ClassClass {
     ClassClass* older;          // the next for forEachClass
     struct ClassBlock* blocks;  // the memory that the record owns
     struct Resolver* resolver;  // the thread that is resolving it; guarded by the class lock
+    ReferenceMap references;
 };
 
 inline std::span<methodblock> methodsOf(const ClassClass* cb) { return {cb->methods, cb->methods_count}; }

@@ -1,0 +1,142 @@
+// The natives of java/lang/Thread.
+#include <cstdio>
+
+#include "exceptions.h"
+#include "monitor.h"
+#include "objects.h"
+#include "threads.h"
+#include "threads/suspension.h"
+
+namespace {
+
+constexpr int32_t kLongestYield = 4;  // a sleep of so many milliseconds only yields
+
+void raiseIllegalState() { SignalError(nullptr, "java/lang/IllegalStateException", nullptr); }
+void raiseNullPointer(const char* detail = nullptr) { SignalError(nullptr, "java/lang/NullPointerException", detail); }
+
+// Runs the action while the thread cannot end. False when it is not alive.
+template <class Action>
+bool withRecord(Hjava_lang_Thread* thread, Action action) {
+    SysMonitorLock queue(threadQueueLock);
+    sys_thread_t* record = unhand(thread)->PrivateInfo;
+    if (record) action(record);
+    return record;
+}
+
+bool isStillborn(Hjava_lang_Thread* thread) {
+    SysMonitorLock queue(threadQueueLock);
+    return unhand(thread)->stillborn;
+}
+
+// The body of every thread that Java code starts.
+void ThreadRT0(Hjava_lang_Thread* thread) {
+    if (trace) std::fprintf(stderr, "Started thread %X\n", koda::toWord(thread));
+    ExecEnv ee;
+    InitializeExecEnv(&ee, thread);
+    if (!isStillborn(thread)) {
+        execute_java_dynamic_method(&ee, thread, "run", "()V");
+        if (exceptionOccurred(&ee)) exceptionDescribe(&ee);
+    }
+    DeleteExecEnv(&ee, thread);
+}
+
+// An array of any class passes for an Object[].
+bool canHold(const HArrayOfObject* array, const Handle* element) {
+    ClassClass* elementClass = elementClassOf(array);
+    return !elementClass || is_instance_of(element, elementClass, EE());
+}
+
+}  // namespace
+
+Hjava_lang_Thread* java_lang_Thread_currentThread(Hjava_lang_Thread*) { return threadSelf(); }
+
+void java_lang_Thread_yield(Hjava_lang_Thread*) { sysThreadYield(); }
+
+void java_lang_Thread_sleep(Hjava_lang_Thread*, int32_t millis) { threadSleep(millis > kLongestYield ? millis : 0); }
+
+void java_lang_Thread_start(Hjava_lang_Thread* self) {
+    MonitorLock lock(self);
+    if (java_lang_Thread_isAlive(self)) {
+        raiseIllegalState();
+    } else if (threadCreate(self, unhand(self)->daemon ? THR_SYSTEM : THR_USER, ProcStackSize, ThreadRT0) != 0) {
+        OutOfMemoryException();
+    } else {
+        withRecord(self, [self](sys_thread_t* record) {
+            sysThreadSetPriority(record, unhand(self)->priority);
+            sysThreadResume(record);
+        });
+    }
+}
+
+void java_lang_Thread_stop(Hjava_lang_Thread* self, Handle* exception) {
+    MonitorLock lock(self);
+    if (!exception) return raiseNullPointer();
+    const bool alive = withRecord(self, [&](sys_thread_t*) {
+        if (!threadPostException(self, exception)) unhand(self)->stillborn = true;
+    });
+    if (!alive) raiseIllegalState();
+}
+
+void java_lang_Thread_postException(Hjava_lang_Thread* self, Handle* exception) {
+    if (!exception) return raiseNullPointer();
+    if (!withRecord(self, [&](sys_thread_t*) { threadPostException(self, exception); })) raiseIllegalState();
+}
+
+bool java_lang_Thread_isAlive(Hjava_lang_Thread* self) {
+    return withRecord(self, [](sys_thread_t*) {});
+}
+
+void java_lang_Thread_suspend(Hjava_lang_Thread* self) {
+    if (!withRecord(self, sysThreadSuspend)) raiseIllegalState();
+}
+
+void java_lang_Thread_resume(Hjava_lang_Thread* self) {
+    if (!withRecord(self, sysThreadResume)) raiseIllegalState();
+}
+
+void java_lang_Thread_setThreadPriority(Hjava_lang_Thread* self, int32_t priority) {
+    withRecord(self, [priority](sys_thread_t* record) { sysThreadSetPriority(record, priority); });
+}
+
+int32_t java_lang_Thread_activeCount(Hjava_lang_Thread*) { return threadCount(); }
+
+int32_t java_lang_Thread_enumerate(Hjava_lang_Thread*, HArrayOfObject* threads) {
+    if (!threads) {
+        raiseNullPointer("You must supply a valid array foe me to fill.");
+        return 0;
+    }
+    // Through an array of our own, so that the caller's never holds an object of the wrong class.
+    const int32_t length = obj_length(threads);
+    HArrayOfObject* found = MakeObjectArray(Thread_classblock, length);
+    if (!found) {
+        OutOfMemoryException();
+        return 0;
+    }
+    const int32_t count = threadEnumerate(unhand(found), length);
+    for (int32_t i = 0; i < length; ++i) {
+        if (!canHold(threads, unhand(found)[i])) {
+            SignalError(nullptr, "java/lang/IncompatibleTypeException", nullptr);
+            return 0;
+        }
+        unhand(threads)[i] = unhand(found)[i];
+    }
+    return count;
+}
+
+int32_t java_lang_Thread_countStackFrames(Hjava_lang_Thread* self) {
+    StoppedWorld world;
+    const ExecEnv* ee = unhand(self)->eetop;
+    if (!ee || (!world && self != threadSelf())) return 0;
+    int32_t count = 0;
+    for (const JavaFrame* frame = ee->current_frame; frame; frame = frame->prev) ++count;
+    return count;
+}
+
+int32_t java_lang_Thread_getPriority(Hjava_lang_Thread* self) {
+    int32_t priority = unhand(self)->priority;
+    withRecord(self, [&](sys_thread_t* record) { sysThreadGetPriority(record, &priority); });
+    return priority;
+}
+
+void java_lang_Thread_StartSingleStepping(Hjava_lang_Thread* self, ExecEnv*) { unhand(self)->single_step = true; }
+void java_lang_Thread_StopSingleStepping(Hjava_lang_Thread* self, ExecEnv*) { unhand(self)->single_step = false; }

@@ -1,0 +1,156 @@
+// Running finalizers: on their own thread, on request, and when memory is short.
+#include "memory/finalize.h"
+
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "alloc.h"
+#include "exceptions.h"
+#include "monitor.h"
+#include "objects.h"
+#include "panic.h"
+#include "threads/queue.h"
+
+namespace {
+
+constexpr int32_t kFinalizerPriority = 1;
+constexpr uint32_t kPatience = 2000;  // milliseconds that an allocation waits for one finalizer
+
+// Guarded by _finalmeq_lock.
+uint64_t finalizersQueued;
+uint64_t finalizersEnded;
+std::optional<uint64_t> stalledAt;  // the value of finalizersEnded at which somebody's patience ran out
+
+constinit thread_local bool insideFinalizer = false;
+
+void push(finalizer_t*& queue, finalizer_t* registration) { registration->next = std::exchange(queue, registration); }
+
+bool canStartFinalizer() { return FinalizeMeQ && !BeingFinalized; }
+
+// Null when there is none, or one is running.
+finalizer_t* claimFinalizer() {
+    SysMonitorLock lock(_finalmeq_lock);
+    if (!canStartFinalizer()) return nullptr;
+    return BeingFinalized = std::exchange(FinalizeMeQ, FinalizeMeQ->next);
+}
+
+// Leaves its exception pending.
+void execute_finalizer(finalizer_t* registration) {
+    Handle* object = registration->handle;
+    sysAssert(!isArray(object) && obj_classblock(object)->finalizer);
+    insideFinalizer = true;
+    do_execute_java_method(EE(), object, nullptr, nullptr, obj_classblock(object)->finalizer, false);
+    insideFinalizer = false;
+
+    SysMonitorLock lock(_finalmeq_lock);
+    sysAssert(registration == BeingFinalized);
+    delete std::exchange(BeingFinalized, nullptr);
+    ++finalizersEnded;
+    sysMonitorNotifyAll(&_finalmeq_lock);
+}
+
+void runFinalizerQuietly() {
+    finalizer_t* registration = claimFinalizer();
+    if (!registration) return;
+    PreservedException preserved(EE());
+    execute_finalizer(registration);
+    exceptionClear(EE());
+}
+
+void awaitWork() {
+    SysMonitorLock lock(_finalmeq_lock);
+    while (!canStartFinalizer()) sysMonitorWait(&_finalmeq_lock, SYS_TIMEOUT_INFINITY);
+}
+
+void finalizer_loop(Hjava_lang_Thread* thread) {
+    ExecEnv ee;
+    InitializeExecEnv(&ee, thread);
+    for (;;) {
+        awaitWork();
+        runFinalizerQuietly();
+    }
+}
+
+// The caller holds _finalmeq_lock. False when no finalizer ends in time.
+bool awaitOneFinalizer() {
+    const uint64_t before = finalizersEnded;
+    for (const uint32_t start = GetTickCount(); finalizersEnded == before;) {
+        const uint32_t waited = GetTickCount() - start;
+        if (waited >= kPatience) stalledAt = before;
+        if (stalledAt == before) return false;
+        sysMonitorWait(&_finalmeq_lock, static_cast<int32_t>(kPatience - waited));
+    }
+    return true;
+}
+
+void dumpQueue(const finalizer_t* queue, const char* state) {
+    for (; queue; queue = queue->next) {
+        std::fprintf(stderr, "    %s: %s (handle 0x%x)\n", state, Object2CString(queue->handle),
+                     koda::toWord(queue->handle));
+    }
+}
+
+}  // namespace
+
+void InitializeFinalizer() {
+    monitorRegister(&_finalmeq_lock, "Finalize me queue lock");
+    monitorRegister(&_hasfinalq_lock, "Has finalization queue lock");
+    if (!startSystemThread("Finalizer thread", kFinalizerPriority, ProcStackSize, finalizer_loop)) {
+        OutOfMemoryException();
+    }
+}
+
+void registerFinalizer(Handle* object) {
+    auto* registration = new (std::nothrow) finalizer_t{nullptr, object};
+    if (!registration) out_of_memory();
+    SysMonitorLock lock(_hasfinalq_lock);
+    push(HasFinalizerQ, registration);
+}
+
+void prepareFinalization(Marker& marker) {
+    // What waits already is marked last: it must not keep another finalizable object from being queued.
+    for (finalizer_t** link = &HasFinalizerQ; *link;) {
+        if (heap.markOf((*link)->handle) != kUnreached) {
+            link = &(*link)->next;
+        } else {
+            push(FinalizeMeQ, std::exchange(*link, (*link)->next));
+            ++finalizersQueued;
+        }
+    }
+    for (const finalizer_t* waiting = FinalizeMeQ; waiting; waiting = waiting->next) {
+        marker.markReference(waiting->handle);
+    }
+    if (BeingFinalized) marker.markReference(BeingFinalized->handle);
+}
+
+void runFinalization() {
+    PostedExceptionsDeferred deferred;
+    while (finalizer_t* registration = claimFinalizer()) execute_finalizer(registration);
+}
+
+bool finishPendingFinalizers() {
+    if (insideFinalizer) return false;
+    PostedExceptionsDeferred deferred;
+    const bool canRunJava = EE()->initial_stack;
+    std::optional<uint64_t> goal;
+    for (;;) {
+        if (canRunJava) runFinalizerQuietly();
+        SysMonitorLock lock(_finalmeq_lock);
+        if (!goal) goal = finalizersQueued;
+        if (finalizersEnded >= *goal) return true;
+        if ((BeingFinalized || !canRunJava) && !awaitOneFinalizer()) return false;
+    }
+}
+
+void DumpHasFinalizerQ() {
+    std::fputs("\nLiving objects with finalization methods:\n", stderr);
+    SysMonitorLock lock(_hasfinalq_lock);
+    dumpQueue(HasFinalizerQ, "Has finalizer");
+}
+
+void DumpFinalizeMeQ() {
+    std::fputs("\nDead objects pending finalization:\n", stderr);
+    SysMonitorLock lock(_finalmeq_lock);
+    dumpQueue(FinalizeMeQ, "To be finalized");
+}

@@ -1,0 +1,44 @@
+// Marking. It keeps its own stack, so the length of a chain of objects does not matter.
+#pragma once
+
+#include <vector>
+
+#include "memory/heap.h"
+
+class Marker {
+  public:
+    // Clears all marks.
+    Marker();
+
+    // A word that should be a reference. It need not be: a body may be uninitialised, and code may be unverified.
+    void markReference(uint32_t word) { markChild(word, kReached); }
+    void markReference(const Handle* handle) { markReference(koda::toWord(handle)); }
+    // Words of any meaning. Those that point into bodies take effect with pinBodies.
+    void markConservatively(const void* begin, const void* end);
+    void pinBodies();
+
+    // Marks all that the marked objects reach; last, and only softly, what they reach only through soft references.
+    void trace();
+
+    // In ascending order.
+    std::span<Block* const> pinned() const { return pinned_; }
+
+  private:
+    void markChild(uint32_t word, Mark mark);
+    void markChildren(const Handle& handle, Mark mark);
+    void markFields(const Handle& object, Mark mark);
+    void drain(Mark mark);
+
+    std::vector<const Handle*> pending_;  // marked, but their children not yet
+    std::vector<uint32_t> referents_;     // of the soft references met so far
+    std::vector<uint32_t> poolWords_;
+    std::vector<Block*> pinned_;
+};
+
+inline void Marker::markChild(uint32_t word, Mark mark) {
+    if (!heap.isHandle(word)) return;
+    const Handle* handle = koda::fromWord<Handle>(word);
+    if (heap.markOf(handle) != kUnreached) return;
+    heap.mark(handle, mark);
+    pending_.push_back(handle);
+}

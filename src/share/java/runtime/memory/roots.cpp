@@ -1,0 +1,127 @@
+// The roots of a collection.
+#include "memory/roots.h"
+
+#include <mutex>
+
+#include "alloc.h"
+#include "classes.h"
+#include "interpreter.h"
+#include "panic.h"
+#include "threads/suspension.h"
+#include "threads/thin_lock.h"
+
+// The roots that hold a handle. The lock is never held across a safe point.
+class GlobalRoots {
+  public:
+    static void assign(GlobalRoot& root, Handle* handle) {
+        std::scoped_lock guard(lock_);
+        if (root.get() && !handle) unlink(root);
+        if (!root.get() && handle) link(root);
+        root.handle_.store(handle, std::memory_order_release);
+    }
+
+    static void mark(Marker& marker) {
+        std::scoped_lock guard(lock_);
+        for (const GlobalRoot* root = first_; root; root = root->next_) marker.markReference(root->get());
+    }
+
+  private:
+    static void link(GlobalRoot& root) {
+        root.previous_ = nullptr;
+        root.next_ = first_;
+        if (first_) first_->previous_ = &root;
+        first_ = &root;
+    }
+
+    static void unlink(GlobalRoot& root) {
+        (root.previous_ ? root.previous_->next_ : first_) = root.next_;
+        if (root.next_) root.next_->previous_ = root.previous_;
+    }
+
+    static inline constinit koda::Mutex lock_;
+    static inline GlobalRoot* first_;  // Guarded by lock_.
+};
+
+void GlobalRoot::reset(Handle* handle) {
+    if (handle != get()) GlobalRoots::assign(*this, handle);
+}
+
+namespace {
+
+void scanStack(Marker& marker, const ThreadContext& context, const void* stackPointer, const void* base) {
+    sysAssert(stackPointer < base);
+    marker.markConservatively(context.words.data(), context.words.data() + context.count);
+    marker.markConservatively(stackPointer, base);
+}
+
+// Only a frame that has called a Java method has an exact top. Above any other's lie the words that it is working on,
+// or the arguments of a native method.
+void scanExecEnv(Marker& marker, const ExecEnv* ee) {
+    if (exceptionOccurred(ee)) marker.markReference(ee->exception.exc);
+    bool exactTop = false;
+    for (JavaFrame* frame = ee->current_frame; frame; frame = frame->prev) {
+        marker.markConservatively(frame->ostack, exactTop ? frame->optop.get() : operandLimit(frame));
+        exactTop = frame->current_method;
+        if (frame->current_method) marker.markConservatively(frame->vars, frame);
+    }
+}
+
+void scanThread(Marker& marker, sys_thread_t& thread) {
+    marker.markReference(thread.cookie);
+    marker.markReference(thread.posted_exception);
+    if (&thread == currentThreadRecord || !thread.stackp.base) return;
+    scanStack(marker, thread.context, sysThreadStackPointer(&thread), sysThreadStackBase(&thread));
+    if (const ExecEnv* ee = thread.cookie ? unhand(thread.cookie)->eetop.get() : nullptr) scanExecEnv(marker, ee);
+}
+
+// The collecting thread need not have a record: the first one collects before it has.
+void scanOwnThread(Marker& marker) {
+    static ThreadContext context;  // Guarded by heapLock.
+    const void* base = currentThreadRecord ? sysThreadStackBase(currentThreadRecord) : koda::currentStack().top;
+    GetThreadContext(context, base);
+    scanStack(marker, context, context.stack_pointer, base);
+    scanExecEnv(marker, EE());
+}
+
+void scanClass(Marker& marker, const ClassClass* cb) {
+    for (unsigned index = 1; index < cb->constantpool_count; ++index) {
+        marker.markReference(cb->constantpool[index].p.bits());
+    }
+    for (const fieldblock& fb : fieldsOf(cb)) {
+        if ((fb.access & ACC_STATIC) && isReference(&fb)) marker.markReference(fb.u.static_value.h.bits());
+    }
+    marker.markReference(cb->HandleToSelf);
+    marker.markReference(cb->classname_array);
+    marker.markReference(cb->prototype);
+    marker.markReference(cb->loader);
+}
+
+}  // namespace
+
+void scanThreads(Marker& marker) {
+    scanOwnThread(marker);
+    forEachThread([&](sys_thread_t& thread) { scanThread(marker, thread); });
+}
+
+void scanClasses(Marker& marker) {
+    forEachClass([&](const ClassClass* cb) { scanClass(marker, cb); });
+}
+
+void scanNativeRoots(Marker& marker) {
+    GlobalRoots::mark(marker);
+    // Or else the next object to get the handle would be born locked.
+    for (const ThinLock& lock : thinLocks.locks.first(heap.handles().size())) {
+        if (lock.owner.load(std::memory_order_relaxed)) marker.markReference(thinLocks.handleOf(lock));
+    }
+}
+
+void scanHandles(Marker& marker) {
+    marker.pinBodies();
+    size_t left = marker.pinned().size();
+    for (const Handle& handle : heap.handles()) {
+        if (left == 0) return;
+        if (!heap.hasBlock(handle) || heap.markOf(handle.obj) == kUnreached) continue;
+        marker.markReference(&handle);
+        --left;
+    }
+}

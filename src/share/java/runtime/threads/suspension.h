@@ -1,0 +1,42 @@
+// Stopping threads: what the locks, the thread layer and the collector need beyond sys_api.h.
+#pragma once
+
+#include "threads/queue.h"
+
+// The bits of sys_thread_t::suspendreq.
+enum Hold : uint32_t {
+    kUnstarted = 1,
+    kSuspended = 2,     // by sysThreadSuspend
+    kWorldStopped = 4,  // by sysThreadSingle
+};
+
+// The first call of a new thread. Returns when it has been resumed.
+void awaitStart(sys_thread_t& self);
+
+// Takes the caller's registers and the top of its stack, which ends at `base`.
+void GetThreadContext(ThreadContext& context, const void* base);
+
+// These bracket every hold on a registered monitor, from before the request. The second is a safe point when a
+// suspension had to wait for it.
+void noteSystemLockRequested();
+void noteSystemLockReleased();
+
+// Whether the caller, who is inside a BlockingRegion, will stay there until it is resumed.
+bool callerIsSuspended();
+
+// The threads that are waiting for the end of a collection, or for a registered monitor.
+inline std::atomic<int> threadsHeldUp;
+
+// Holds the thread queue lock, and every other thread, for a scope.
+class StoppedWorld {
+  public:
+    StoppedWorld() : stopped_(sysThreadSingle() == SYS_OK) {}
+    ~StoppedWorld() { sysThreadMulti(); }
+
+    // False when some thread did not stop.
+    explicit operator bool() const { return stopped_; }
+
+  private:
+    SysMonitorLock queue_{threadQueueLock};
+    bool stopped_;
+};
