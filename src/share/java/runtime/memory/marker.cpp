@@ -57,7 +57,7 @@ void Marker::pinBodies() {
     }
 }
 
-inline void Marker::markFields(const Handle& object, Mark mark) {
+void Marker::markFields(const Handle& object, Mark mark) {
     ClassClass* cb = obj_classblock(&object);
     if (!cb->references.known) mapReferences(cb);
     const uint32_t* fields = object.obj.as<uint32_t>();

@@ -5,7 +5,7 @@
 
 #include "alloc.h"
 #include "classes.h"
-#include "interpreter.h"
+#include "exceptions.h"
 #include "panic.h"
 #include "threads/suspension.h"
 #include "threads/thin_lock.h"
@@ -109,6 +109,10 @@ void scanClasses(Marker& marker) {
 
 void scanNativeRoots(Marker& marker) {
     GlobalRoots::mark(marker);
+    // They lie outside the heap, but a program that catches one can store a reference in it.
+    for (const int index : {IEXC_NoClassDefFound, IEXC_OutOfMemory}) {
+        if (const Handle* exception = exceptionInternalObject(index)) marker.markFields(*exception, kReached);
+    }
     // Or else the next object to get the handle would be born locked.
     for (const ThinLock& lock : thinLocks.locks.first(heap.handles().size())) {
         if (lock.owner.load(std::memory_order_relaxed)) marker.markReference(thinLocks.handleOf(lock));
