@@ -160,6 +160,7 @@ TEST(Loaders, AnEagerLoaderServesTheVerifierAndTheClassPathServesTheRest) {
     const test::ScratchDir scratch;
     test::assembleInto(scratch / "loaded", R"(
         public class Shape implements Runnable {
+            public <init>() {}
             static Shape pick(int round) { load round ifeq square new Circle goto done square: new Square done: areturn }
             public void run() { push 1 call pick call Object.getClass call Class.getName println String }
         }
