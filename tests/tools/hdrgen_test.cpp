@@ -213,4 +213,18 @@ TEST_F(Hdrgen, ReportsEachFailure) {
     EXPECT_TRUE(fs::is_empty(scratch / "host"));
 }
 
+TEST(NativeExample, ReadsAndWritesFieldsOfEveryType) {
+    const test::Result result =
+        test::run({.arguments = {test::programPath("vmrun"), "Particle"}, .directory = test::examplesDir()});
+    EXPECT_EQ(test::outputOf(result),
+              "proton p id=0 charge=1 age=0 position=0 speed=1 bounces=0 alive=true trail=0000 visited=0000000000\n"
+              "moved 4.5\n"
+              "proton p id=7 charge=1 age=3 position=4.5 speed=1.5 bounces=0 alive=true trail=4000 visited=0000100000\n"
+              "charge -1\n"
+              "moved 25.5\n"
+              "antiproton P id=8 charge=-1 age=5000000003 position=10 speed=-3.5 bounces=3 alive=false trail=9400 "
+              "visited=0000100001\n"
+              "older: antiproton\n");
+}
+
 }  // namespace
