@@ -1,7 +1,7 @@
 // The natives of java.lang.Class.
 #include <algorithm>
 
-#include "alloc.h"
+#include "memory/heap.h"
 #include "natives.h"
 #include "support.h"
 
@@ -9,17 +9,11 @@ namespace {
 
 constexpr size_t kMaxClassName = 255;
 
-// An instance that a program makes with `new` has its body in the heap.
-bool isRecord(const ClassClass* body) {
-    const ClassClass* cb = newestClass();
-    while (cb && cb != body) cb = cb->older;
-    return cb != nullptr;
-}
-
 }  // namespace
 
 ClassClass* requireRecord(const Hjava_lang_Class* object) {
-    bool hasRecord = object && !isArray(object) && obj_classblock(object) == classclass && isRecord(unhand(object));
+    // An instance that a program makes with `new` has its body in the heap.
+    bool hasRecord = object && !isArray(object) && obj_classblock(object) == classclass && !heap.hasBlock(*object);
     return hasRecord ? unhand(object) : fail(kNullPointer);
 }
 

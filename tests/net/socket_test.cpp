@@ -1,0 +1,206 @@
+// Sockets and addresses over loopback, and the web-server example.
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include "support/steps.h"
+
+namespace test {
+namespace {
+
+// After `pair`, `near` and `far` are the two ends of a new connection.
+const std::string kSockets = R"(
+    static Socket listener, near, far
+
+    static InetAddress host(String name) { new InetAddress dup load name call InetAddress.<init>(String) areturn }
+    static InetAddress loopback() { push "127.0.0.1" call host areturn }
+    static Socket stream() { new Socket dup push true call Socket.<init>(boolean) areturn }
+    static Socket closed() { call stream dup call Socket.close areturn }
+    static Socket bound(boolean stream) {
+        new Socket dup load stream call Socket.<init>(boolean) dup call loopback call Socket.bindAnonymously areturn
+    }
+    static void listen(int backlog) { push true call bound dup put listener load backlog call Socket.listen }
+    static void connect(Socket from, Socket to) { load from call loopback load to call Socket.getPort call Socket.connect }
+    static void pair() {
+        push 100 call listen
+        call stream dup put near get listener call connect
+        get listener create Socket dup put far call Socket.accept
+    }
+    static void send(Socket to, String text) {
+        load to call Socket.getOutputStream load text call String.toByteArray push 0 load text call String.length
+        call OutputStream.writeBytes
+    }
+    static void receive(Socket from) {
+        push 100 newarray byte astore data
+        new String dup load data push 10
+        load from call Socket.getInputStream load data push 10 push 90 call SocketInputStream.recv
+        call String.<init>(byte[], int, int) print String println "."
+    })";
+
+void expectSocketSteps(const std::vector<Step>& steps, const VmOptions& vm = {}) {
+    expectSteps(steps, {.members = kSockets, .vm = vm});
+}
+
+// Runs the program under a limit that the shell's ulimit sets.
+Result runWithLimit(const std::string& limit, const std::string& body) {
+    const ScratchDir dir;
+    Command command = vmCommand(mainClass(body, kSockets), {.directory = dir.path()});
+    command.arguments.insert(command.arguments.begin(), {"sh", "-c", "ulimit " + limit + "; exec \"$@\"", "sh"});
+    return run(command);
+}
+
+TEST(Socket, ConnectsAcceptsAndCarriesBytes) {
+    expectSocketSteps({
+        {"call pair get far call Socket.getAddress dup println Object get InetAddress.family println int",
+         "127.0.0.1|2"},
+        {"get far call Socket.getPort get near call Socket.getPort isub println int", "0"},
+        {R"(get near push "ping" call send  get far call receive  get far push "pong" call send  get near call receive)",
+         "ping.|pong."},
+        {"get near call Socket.getOutputStream push 0x1FF call OutputStream.write get far call Socket.getInputStream "
+         "call InputStream.read println int",
+         "255"},
+        {"get near call Socket.close  get far call receive  get far call Socket.getInputStream call InputStream.read "
+         "println int",
+         ".|-1"},
+        {R"(push false call bound astore server  push false call bound dup astore client load server call connect
+            load client push "datagram" call send  load server call receive)",
+         "datagram."},
+    });
+}
+
+TEST(Socket, RaisesEachFailure) {
+    auto transfer = [](const std::string& data, int off, int len) {
+        const std::string arguments = data + " push " + std::to_string(off) + " push " + std::to_string(len);
+        return "try { get near call Socket.getOutputStream " + arguments +
+               R"( call OutputStream.writeBytes println "sent" } catch Exception { call report } )" +
+               "get near call Socket.getInputStream " + arguments + " call SocketInputStream.recv pop";
+    };
+    auto twice = [](const std::string& exception) { return exception + "|" + exception; };
+    expectSocketSteps({
+        {"call stream push null push 0 call Socket.bindToPort", "NullPointerException"},
+        {"call stream push null call Socket.bindAnonymously", "NullPointerException"},
+        {"call stream push null push 80 call Socket.connect", "NullPointerException"},
+        {"call pair  call stream call loopback get listener call Socket.getPort call Socket.bindToPort",
+         "net.SocketException: bind error; ipfault=10048"},
+        {"call stream push true call bound call connect", "net.UnknownHostException: connect ipfault=10061"},
+        {"call closed get listener call connect", "net.SocketException: connect ipfault=10009"},
+        {"push false call bound push 1 call Socket.listen", "net.SocketException: listen error; ipfault=10045"},
+        {"get listener push null call Socket.accept", "NullPointerException"},
+        {"get listener call stream call Socket.accept", "NullPointerException"},  // it has no address to fill
+        {"call closed create Socket call Socket.accept", "net.SocketException: select"},
+        {"get far push \"x\" call send  get near create Socket call Socket.accept",
+         "net.SocketException: accept error; ipfault=10022"},
+        {transfer("push null", 0, 0), twice("NullPointerException")},
+        {transfer("push 8 newarray byte", -1, 1), twice("ArrayIndexOutOfBoundsException")},
+        {transfer("push 8 newarray byte", 0, -1), twice("ArrayIndexOutOfBoundsException")},
+        {transfer("push 8 newarray byte", 4, 5), twice("ArrayIndexOutOfBoundsException")},
+        {transfer("push 8 newarray byte", 4, INT32_MAX), twice("ArrayIndexOutOfBoundsException")},
+        {transfer("push 8 anewarray Object", 0, 8), twice("IncompatibleTypeException")},
+        // Closing with a byte unread resets the connection.
+        {R"(call pair  get near push "ab" call send  get far call Socket.getInputStream call InputStream.read pop
+            get far call Socket.close  get near call receive)",
+         "IOException: Connection reset by client [during read]"},
+        {R"(get near push "more" call send)", "IOException: Connection closed by client [during send]"},
+        {R"(call closed push "x" call send)", "IOException: send error; ipfault=10009"},
+        {"call closed call receive", "IOException: Recv() call failed, ipfault=10009"},
+    });
+}
+
+TEST(Socket, GivesUpAConnectAtItsTimeLimit) {
+    // A listener whose backlog is full answers no more.
+    expectSocketSteps({{R"(push 0 call listen
+                           try { for i 0 20 { call stream dup put near get listener call connect } }
+                           catch UnknownHostException { println Object get near get Socket.s println int })",
+                        "net.UnknownHostException: connect timeout|-1"}},
+                      {.environment = {"JAVA_CONNECT_TIMEOUT= + 1 "}});
+}
+
+TEST(Socket, ReportsThatNoDescriptorIsLeft) {
+    // The first line loads the classes, while their files can still be opened.
+    const Result result = runWithLimit("-n 64", R"(
+        try { throw SocketException "early" } catch SocketException { println Object }  call closed pop
+        try { again: call stream pop goto again } catch SocketException { println Object })");
+    EXPECT_EQ(outputOf(result), "net.SocketException: early\nnet.SocketException: ipfault=10024\n");
+}
+
+TEST(Socket, WorksWithHighDescriptors) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < 2048) GTEST_SKIP() << "this host allows no high descriptors";
+    const Result result = runWithLimit(
+        "-n 2048", R"(for i 0 1100 { call stream pop } call pair get near push "high" call send get far call receive)");
+    EXPECT_EQ(outputOf(result), "high.\n");
+}
+
+TEST(Socket, CarriesTenMegabytesBothWaysWhileCollectionsRun) {
+    // Each end sends and receives at once, through buffers that are made anew, so that the collector moves the rest.
+    const std::string pumps = R"(
+        class Pump extends Thread {
+            static final int TOTAL = 10485760
+            Socket socket
+            boolean sending
+            static Pump launch(Socket socket, boolean sending) {
+                create Pump dup load socket put socket dup load sending put sending dup call start areturn
+            }
+            static int expected(int position) { load position load position push 251 idiv iadd int2byte ireturn }
+            public void run() { load this get sending ifeq receiving load this call sendAll return receiving: load this call receiveAll }
+            void sendAll() {
+                for block 0 128 {
+                    push 81921 newarray byte astore data
+                    for i 0 81920 { load data load i push 1 iadd load block push 81920 imul load i iadd call expected bastore }
+                    load this get socket call Socket.getOutputStream load data push 1 push 81920 call OutputStream.writeBytes
+                    call System.gc
+                }
+            }
+            void receiveAll() {
+                push 0 istore done
+            more:
+                push 50000 newarray byte astore data
+                load this get socket call Socket.getInputStream load data push 0 push 50000 call InputStream.readBytes dup istore n iflt wrong
+                for i 0 n { load data load i baload load done load i iadd call expected if_icmpne wrong }
+                load done load n iadd dup istore done get TOTAL if_icmplt more
+                load done println int
+                return
+            wrong:
+                println "wrong" push 1 call System.exit
+            }
+        })";
+    const Result result = runProgram(mainClass(R"(call pair
+        get near push true call Pump.launch pop  get near push false call Pump.launch pop
+        get far push true call Pump.launch pop  get far push false call Pump.launch pop)",
+                                               kSockets) +
+                                         pumps,
+                                     {.options = {"-ms1m"}});
+    EXPECT_EQ(outputOf(result), "10485760\n10485760\n");
+}
+
+TEST(InetAddress, LooksUpHostsAndServices) {
+    const std::string longest(255, '?');
+    expectSocketSteps({
+        {R"(push "192.0.2.5" call host dup println Object get InetAddress.family println int)", "192.0.2.5|2"},
+        {R"(push "localhost" call host println Object)", "127.0.0.1"},
+        {"push null call host dup println Object get InetAddress.family println int", "0.0.0.0|2"},
+        {R"(push "" call host pop)", "net.UnknownHostException: "},
+        {R"(push "localhost\0.example.org" call host pop)", "net.UnknownHostException: localhost"},
+        {pushText(longest + "x") + "call host pop", "net.UnknownHostException: " + longest},
+        {"push null call InetAddress.lookup", "NullPointerException"},
+        {R"(push "ssh" call InetAddress.getPortByName println int)", "22"},
+        {R"(push "no-such-service" call InetAddress.getPortByName pop)",
+         "net.UnknownServiceException: no-such-service"},
+        {"push null call InetAddress.getPortByName pop", "NullPointerException"},
+    });
+}
+
+TEST(HttpServer, ServesAPageToCurl) {
+    Child server({{programPath("vmrun"), "HttpServer"}, {"CLASSPATH=" + examplesDir()}});
+    const std::string greeting = server.readLine().value_or("");
+    ASSERT_THAT(greeting, testing::StartsWith("Serving http://127.0.0.1:")) << server.err();
+    auto fetch = [&](const std::string& path) {
+        return outputOf(run({{"curl", "-q", "-sS", "--noproxy", "*", "-w", "%{http_code}",
+                              greeting.substr(greeting.find("http")) + path}}));
+    };
+    EXPECT_THAT(fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
+    EXPECT_EQ(fetch("/other"), "There is no such page.\n404");
+}
+
+}  // namespace
+}  // namespace test
