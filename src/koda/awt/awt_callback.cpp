@@ -182,7 +182,7 @@ void callBackWith(Handle* target, const char* name, const char* signature, Handl
     IssueCallBack(std::move(record));
 }
 
-int DllMain(koda::ModuleHandle hmod, uint32_t reason) {
+VM_EXPORT int DllMain(koda::ModuleHandle hmod, uint32_t reason) {
     VIXTRACE32(kVixStart, 0, __func__, nullptr, nullptr);
     TraceScope scope(__func__, kServerGroup, "hmod=%p, reason=%u", koda::fromWord<void>(hmod), reason);
     if (reason == kAttach) {
