@@ -1,6 +1,7 @@
 // The wave audio device, on SDL. The host's device is held only while a list plays, since its format is not known
 // before. The list runs on SDL's audio thread: where it waits the output pauses, and no sample is lost or added.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,11 +23,27 @@ struct Device {
     std::span<const PlayListEntry> playList;
     int channels = 1;
     int samplesPerSecond = 11025;
-    int bitsPerSample = 8;
+    int bitsPerSample = 16;
 };
 
 constinit koda::Mutex lock;
 constinit std::optional<Device> openDevice;  // Guarded by lock.
+
+void ignoreComplaint(const char*, int, const char*, int, const char*, ...) {}
+
+// Where there is no sound card, ALSA writes a page of complaints that our error code says in one number.
+void silenceAlsa() {
+    if (void* setHandler = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) {
+        reinterpret_cast<int (*)(decltype(&ignoreComplaint))>(setHandler)(ignoreComplaint);
+    }
+}
+
+// The driver alone: SDL's general start-up would touch the events that Wisp's thread owns.
+bool startDriver() {
+    if (SDL_GetCurrentAudioDriver()) return true;
+    silenceAlsa();
+    return SDL_AudioInit(nullptr) == 0;
+}
 
 // The host's output, open and paused. SDL converts to whatever format the hardware needs.
 class Output {
@@ -39,10 +56,7 @@ class Output {
         format.samples = kBufferSamples;
         format.callback = source;
         format.userdata = argument;
-        // The driver alone: SDL's general start-up would touch the events that Wisp's thread owns.
-        if (SDL_GetCurrentAudioDriver() || SDL_AudioInit(nullptr) == 0) {
-            host_ = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
-        }
+        if (startDriver()) host_ = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
         if (!host_) error_ = std::strstr(SDL_GetError(), std::strerror(EBUSY)) ? kDeviceLocked : kDeviceNotFound;
     }
     ~Output() {

@@ -30,7 +30,7 @@ const std::string kMembers = R"(
 
     static byte[] sound(int count) {
         load count newarray byte astore bytes
-        for i 0 count { load bytes load i  load i push 7 imul push 61 irem  load i push 2 irem push 0x80 imul iadd bastore }
+        for i 0 count { load bytes load i  load i push 7 imul push 61 imod  load i push 2 imod push 0x80 imul iadd bastore }
         load bytes areturn
     })";
 
