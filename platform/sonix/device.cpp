@@ -61,6 +61,7 @@ class Output {
     }
     ~Output() {
         if (host_) SDL_CloseAudioDevice(host_);
+        SDL_TLSCleanup();  // SDL frees its error text by itself only on threads that it started
     }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
