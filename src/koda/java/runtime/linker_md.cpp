@@ -114,12 +114,9 @@ bool sysAddDLSegment(const char* name) {
     return loadLibrary((std::string(name, length - kExtension.size()) + KODA_MODULE_SUFFIX).c_str());
 }
 
-// The code stays mapped, since a library's threads may still be running in it.
+// The modules go with the process, which is about to end. Until then daemon threads and a library's own threads may be
+// running in them, and may still bind their natives.
 void sysFreeDLSegments() {
     const auto libraries = loadedLibraries();
-    std::for_each(libraries.rbegin(), libraries.rend(), [](koda::ModuleHandle module) {
-        detach(module);
-        koda::freeModule(module);
-    });
-    dllLoadedCount = 0;
+    std::for_each(libraries.rbegin(), libraries.rend(), detach);
 }
