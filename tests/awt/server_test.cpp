@@ -120,8 +120,8 @@ TEST(Server, TracesARequestOnBothThreadsAndCutsLongTexts) {
              R"(<DllMain> \(rsn=1:rc=TRUE\))",
              R"(Class 'awtObjClass' register ok)",
              R"( awt_WServer_windowReshape \[awt_if_fncs\] \(hawt=0x\w+,hwnd=0x\w+,nX=1,nY=-2,nWidth=33,nHeight=44\))",
-             R"( Iawt_WServer_windowReshape \[src/koda/awt/awt_window\] \(ptr=0x\w+\))",
-             R"( RealWindowProc \[src/koda/awt/awt_window\] \(hwnd=0x\w+,msg=[0-9]+,mp1=)",
+             R"( Iawt_WServer_windowReshape \[awt_window\] \(ptr=0x\w+\))",
+             R"( RealWindowProc \[awt_window\] \(hwnd=0x\w+,msg=[0-9]+,mp1=)",
              R"( nW=33,nH=44)",
              R"( Request is \[0x\w+,handleResize,\(\)V,0,x0,x0,x0,x0,x0,x0\])",
              R"(<awt_WServer_windowReshape> \(rsn=1:\))",
@@ -199,10 +199,10 @@ TEST(CallBacks, GoOnAfterAHandlerThrowsAndMayMakeRequests) {
 // The window is hidden while it is scrolled, so that its expose is late, as that of a slow window would be.
 TEST(CallBacks, OnlyTheLatestScrollFollowsTheExposeThatItWaitedFor) {
     EXPECT_EQ(runInScene(R"(
-        call Recorder.open astore w
         new Scrollbar dup get Scene.window push 1 push false call Scrollbar.<init> astore bar
         aload bar push 200 push 0 push 16 push 200 call Component.place
         aload bar push 50 push 10 push 0 push 100 call Scrollbar.setValues
+        call Recorder.open astore w
         aload bar aload w put Scrollbar.scrollTarget
         aload bar call Probe.of istore id
         aload w call Window.hide
@@ -256,7 +256,7 @@ constexpr const char* kWorker = R"(
             astore own
             new TextField dup aload own push "reply" push true call TextField.<init> astore field
             for i 1 120 {
-                iload n push 3 irem istore holds
+                iload n push 3 imod istore holds
                 for h 0 holds { get Scene.server monitorenter }
                 aload own iload n iload i iload i push 9 call Component.place
                 aload own call Window.getWidth iload i if_icmpne bad
@@ -266,7 +266,7 @@ constexpr const char* kWorker = R"(
             good:
                 for h 0 holds { get Scene.server monitorexit }
                 call draw
-                iload i push 8 irem iload n if_icmpne next
+                iload i push 8 imod iload n if_icmpne next
                 call replace
             next:
             }

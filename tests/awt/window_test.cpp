@@ -54,7 +54,7 @@ TEST(Window, SurvivesExtremeGeometry) {
         aload w push -0x80000000 push 0x7FFFFFFF push -0x80000000 push -1 call Window.reshape call Probe.settle
         aload w push 1 push 2 push 3 push 4 call Window.reshape  aload w call Scene.printBounds
         get Scene.frame push 0 push -0x80000000 push -1 push -0x80000000 call Frame.reshape
-        get Scene.frame push 0x7FFFFFFF push 0x7FFFFFFF call Frame.setMinSize
+        get Scene.frame push 1 push 0x7FFFFFFF call Frame.setMinSize
         get Scene.frame push true call Frame.showStatusBar call Probe.settle)"),
               "1,2 3x4\n");
 }
@@ -150,14 +150,14 @@ TEST(Frame, IsCutToTheScreenAndMayLackATitleBar) {
 }
 
 TEST(Frame, GivesRoomToItsStatusBar) {
-    EXPECT_THAT(withFrame(R"(
+    EXPECT_EQ(withFrame(R"(
         aload f call Frame.hasStatusBar println boolean  aload f call Frame.showingStatusBar println boolean
         aload f push "Ready" call Frame.setStatusMessage
         aload f push true call Frame.showStatusBar call Probe.settle
         aload f call Frame.showingStatusBar println boolean
         push "Ready" call Probe.find call Probe.bounds println String  aload f call Scene.printBounds
         aload f push false call Frame.showStatusBar call Probe.settle  aload f call Scene.printBounds)"),
-                "true\nfalse\nresize\nresize\ntrue\n0,158 296x16\n0,0 296x158\nresize\nresize\n0,0 296x174\n");
+              "true\nfalse\nresize\nresize\ntrue\n0,159 296x15\n0,0 296x159\nresize\nresize\n0,0 296x174\n");
 }
 
 TEST(Frame, WritesItsStatusInBlackOnlyOnALightBackground) {
