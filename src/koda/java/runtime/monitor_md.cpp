@@ -103,7 +103,7 @@ int mutexLock(mutex_t* mutex) {
         BlockingRegion region;
         mutex->lock();
         // A thread that was suspended while it waited must not take the mutex along.
-        if (!callerIsSuspended() || (currentThreadRecord->region_depth > 1)) return SYS_OK;
+        if (!callerIsSuspended() || currentThreadRecord->region_depth > 1) return SYS_OK;
         mutex->unlock();
     }
 }

@@ -89,7 +89,7 @@ constexpr uint32_t kCompactAlways = UINT32_MAX;
 
 // A full collection. It compacts unless it frees a block of at least `size` bytes.
 VM_EXPORT void gc(int async, uint32_t size);
-void asyncGC();
+VM_EXPORT void asyncGC();
 
 void InitializeFinalizer();
 // Runs the pending finalizers on this thread, unless one is running already.
@@ -103,9 +103,9 @@ void profHandles(FILE* file);
 
 // ---- For a debugger ----
 
-void printPool(const char* title);
-void printHandles(const char* title);
+VM_EXPORT void printPool(const char* title);
+VM_EXPORT void printHandles(const char* title);
 // With `flag`, bodies that have no handle are not reported.
-void validatePool(bool flag);
-void DumpHasFinalizerQ();
-void DumpFinalizeMeQ();
+VM_EXPORT void validatePool(bool flag);
+VM_EXPORT void DumpHasFinalizerQ();
+VM_EXPORT void DumpFinalizeMeQ();

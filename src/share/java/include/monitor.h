@@ -50,4 +50,4 @@ void monitorRegister(sys_mon_t* mon, const char* name);
 void monitorUnregister(sys_mon_t* mon);
 void registeredEnumerate(void (*visit)(reg_mon_t*, void*), void* data);
 
-void DumpMonitors();
+VM_EXPORT void DumpMonitors();

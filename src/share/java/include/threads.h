@@ -43,8 +43,8 @@ stack_item* getclassvariable(ClassClass* cb, const char* name);
 
 // ---- Dumps, on standard error ----
 
-void DumpThreads();
-void DumpAllStacks();
+VM_EXPORT void DumpThreads();
+VM_EXPORT void DumpAllStacks();
 void threadDumpInfo(Hjava_lang_Thread* thread, int verbosity);
 // The text lasts until this thread's next call.
 const char* threadName(Hjava_lang_Thread* thread);

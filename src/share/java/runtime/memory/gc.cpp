@@ -24,8 +24,8 @@ constinit thread_local ProfiledCollections* innermostProfiled = nullptr;
 int percentFree() { return static_cast<int>(uint64_t{heap.FreeMemoryCtr} * 100 / heap.TotalMemoryCtr); }
 
 // Strong paths first, so that whatever is left for the soft ones has no other.
-void markLiveObjects(Marker& marker) {
-    scanThreads(marker);
+void markLiveObjects(Marker& marker, const ThreadContext& own) {
+    scanThreads(marker, own);
     scanClasses(marker);
     scanNativeRoots(marker);
     scanHandles(marker);
@@ -34,10 +34,10 @@ void markLiveObjects(Marker& marker) {
     marker.trace();
 }
 
-void gc0_locked(bool async, uint32_t size) {
+[[gnu::noinline]] void gc0_locked(bool async, uint32_t size, const ThreadContext& own) {
     const uint32_t start = GetTickCount();
     Marker marker;
-    markLiveObjects(marker);
+    markLiveObjects(marker, own);
     const Swept swept = freeSweep();
     if (swept.largest < size) compactHeap(marker.pinned());
 
@@ -48,8 +48,10 @@ void gc0_locked(bool async, uint32_t size) {
 }
 
 Collection gc_locked(bool async, uint32_t size) {
+    static ThreadContext own;  // Guarded by heapLock.
+    GetThreadContext(own, ownStackBase());
     const bool pushed = sysThreadEnumerateOver(pushContextInfo, currentThreadRecord) == SYS_OK;
-    if (pushed) gc0_locked(async, size);
+    if (pushed) gc0_locked(async, size, own);
     sysThreadEnumerateOver(popContextInfo, currentThreadRecord);
     return {pushed, FinalizeMeQ || BeingFinalized};
 }

@@ -48,10 +48,10 @@ void GlobalRoot::reset(Handle* handle) {
 
 namespace {
 
-void scanStack(Marker& marker, const ThreadContext& context, const void* stackPointer, const void* base) {
-    sysAssert(stackPointer < base);
+void scanStack(Marker& marker, const ThreadContext& context, const void* from, const void* base) {
+    sysAssert(context.stack_pointer < base);
     marker.markConservatively(context.words.data(), context.words.data() + context.count);
-    marker.markConservatively(stackPointer, base);
+    marker.markConservatively(from, base);
 }
 
 // Only a frame that has called a Java method has an exact top. Above any other's lie the words that it is working on,
@@ -74,15 +74,6 @@ void scanThread(Marker& marker, sys_thread_t& thread) {
     if (const ExecEnv* ee = thread.cookie ? unhand(thread.cookie)->eetop.get() : nullptr) scanExecEnv(marker, ee);
 }
 
-// The collecting thread need not have a record: the first one collects before it has.
-void scanOwnThread(Marker& marker) {
-    static ThreadContext context;  // Guarded by heapLock.
-    const void* base = currentThreadRecord ? sysThreadStackBase(currentThreadRecord) : koda::currentStack().top;
-    GetThreadContext(context, base);
-    scanStack(marker, context, context.stack_pointer, base);
-    scanExecEnv(marker, EE());
-}
-
 void scanClass(Marker& marker, const ClassClass* cb) {
     for (unsigned index = 1; index < cb->constantpool_count; ++index) {
         marker.markReference(cb->constantpool[index].p.bits());
@@ -98,8 +89,14 @@ void scanClass(Marker& marker, const ClassClass* cb) {
 
 }  // namespace
 
-void scanThreads(Marker& marker) {
-    scanOwnThread(marker);
+const void* ownStackBase() {
+    return currentThreadRecord ? sysThreadStackBase(currentThreadRecord) : koda::currentStack().top;
+}
+
+void scanThreads(Marker& marker, const ThreadContext& own) {
+    // The words that the context has a copy of have become the collector's own frames, and would only keep garbage.
+    scanStack(marker, own, static_cast<const uint32_t*>(own.stack_pointer) + own.count, ownStackBase());
+    scanExecEnv(marker, EE());
     forEachThread([&](sys_thread_t& thread) { scanThread(marker, thread); });
 }
 

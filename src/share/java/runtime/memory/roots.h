@@ -3,8 +3,12 @@
 
 #include "memory/marker.h"
 
+// The end of the calling thread's stack. It need not have a record: the first thread collects before it has.
+const void* ownStackBase();
+
 // Stacks, registers, Java frames, thread objects, and pending and posted exceptions.
-void scanThreads(Marker& marker);
+// `own` is the context of the collecting thread.
+void scanThreads(Marker& marker, const ThreadContext& own);
 // Constants, statics, and the objects that a class record names.
 void scanClasses(Marker& marker);
 // Every GlobalRoot, what the preallocated exceptions hold, and the objects whose monitors are in use.

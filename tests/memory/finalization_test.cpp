@@ -1,0 +1,156 @@
+// Finalizers and soft references.
+#include "../threads/inspector.h"
+
+namespace {
+
+using test::inspect;
+using test::outputOf;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+// A class Work, whose thread runs this code.
+std::string work(const std::string& code) { return "class Work extends Thread { public void run() { " + code + " } }"; }
+
+const std::string kDoWork = " create Work call Threads.runToEnd ";
+
+TEST(Finalization, RunsOnceAndFindsAllThatTheObjectRefersTo) {
+    EXPECT_EQ(outputOf(kDoWork + R"(
+        get Mortal.gate monitorenter
+        for i 0 3 { push "compact" call Inspector.run for j 0 3000 { push 250 newarray int pop } }
+        get Mortal.gate monitorexit
+        get Mortal.ended push 100 call Count.await
+        push null put Mortal.revived
+        for i 0 2 { call System.gc call System.runFinalization push 10 call Thread.sleep }
+        get Mortal.ended call Count.read println int
+        get Mortal.sum println int)",
+                       R"(
+        class Mortal {
+            static Count ended
+            static Object gate
+            static Mortal revived
+            static int sum
+            static { create Count put ended create Object put gate }
+            int[] data
+            void finalize() {
+                get gate dup monitorenter monitorexit
+                load this get data push 0 iaload get sum iadd put sum
+                load this put revived
+                get ended call Count.add
+                load this get data push 0 iaload push 50 if_icmpne done
+                throw IOException "goes nowhere"
+            done:
+            }
+        })" + work("for i 0 100 { new Mortal push 1 newarray int dup push 0 load i iastore put Mortal.data }")),
+              "100\n4950\n");
+}
+
+// The heap is full of garbage that only finalization can free, many times over.
+TEST(Finalization, MakesRoomForThreadsThatNeverSeeItsExceptions) {
+    const test::Result result = inspect(R"(
+        push 4 anewarray Thread astore threads
+        for i 0 4 { load threads load i create Work aastore }
+        load threads call Threads.runAll)",
+                                        R"(
+        class Heavy {
+            byte[] ballast
+            void finalize() { throw IOException "must not surface" }
+        })" + work(R"(for i 0 1000 { new Heavy push 4000 newarray byte put Heavy.ballast } push 77 println int)"),
+                                        {.options = {"-ms1m", "-verbosegc"}});
+    EXPECT_EQ(test::occurrences(result.out, "77"), 4) << result;
+    EXPECT_THAT(result.err, HasSubstr("<GC: synchronously running pending finalizers>\n"));
+    EXPECT_THAT(result.out + result.err, testing::Not(HasSubstr("surface")));
+}
+
+// The allocating thread gives up instead, and runFinalization does not wait at all.
+TEST(Finalization, AFinalizerThatWaitsForTheAllocatorIsNoDeadlock) {
+    const test::Result result = inspect("get Waiting.gate monitorenter" + kDoWork + R"(
+        call System.gc
+        get Waiting.begun push 1 call Count.await
+        call System.runFinalization
+        push "DumpHasFinalizerQ" call Inspector.run
+        push "DumpFinalizeMeQ" call Inspector.run
+        try { push 500000 newarray long pop } catch OutOfMemoryException { pop println "gave up" }
+        get Waiting.gate monitorexit
+        get Waiting.begun push 2 call Count.await)",
+                                        R"(
+        class Waiting {
+            static Count begun
+            static Object gate, living
+            static { create Count put begun create Object put gate }
+            void finalize() { get begun call Count.add get gate dup monitorenter monitorexit }
+        })" + work("new Waiting pop new Waiting pop new Waiting put Waiting.living"));
+    EXPECT_EQ(result.out, "gave up\n");
+    const std::string object = "Waiting[^ ]* .handle 0x[0-9a-f]+.\n";
+    EXPECT_THAT(result.err,
+                ContainsRegex("^\nLiving objects with finalization methods:\n    Has finalizer: " + object));
+    EXPECT_THAT(result.err,
+                ContainsRegex("\nDead objects pending finalization:\n    To be finalized: " + object + "$"));
+}
+
+// `count` references with 2000 bytes each, of priorities in no order. Each referent refers to itself.
+std::string softCache(int count) {
+    const std::string n = std::to_string(count);
+    return R"(
+        class Cache {
+            static Ref[] refs  // by priority
+            static Object strong
+            static void printKept() {
+                get refs arraylength istore count
+                for i 0 count {
+                    get refs load i aaload call Ref.check ifeq cleared
+                    print "1" goto next
+                cleared:
+                    print "0"
+                next:
+                }
+                println ""
+            }
+        })" +
+           work("push " + n + " anewarray Ref put Cache.refs for i 0 " + n + " { load i push 7 imul push " + n +
+                R"( imod
+            istore priority
+            push 500 anewarray Object astore thing
+            load thing push 0 load thing aastore
+            get Cache.refs load priority new Ref dup load thing load priority call Ref.<init>(Object, int) aastore
+        })");
+}
+
+// Looking at a referent could leave a word on the stack that keeps it, so that comes last, or on another thread.
+const std::string kHoldFirst = R"(
+    class Holder extends Thread {
+        public void run() { get Cache.refs push 0 aaload call Ref.check put Cache.strong }
+    })";
+
+TEST(SoftReferences, OutliveCollectionsUntilMemoryIsShort) {
+    EXPECT_EQ(
+        outputOf(kDoWork + "call System.gc push \"asyncGC\" call Inspector.run call Cache.printKept", softCache(8)),
+        "11111111\n");
+}
+
+TEST(SoftReferences, TheLowerHalfByPriorityIsCleared) {
+    const test::Result result = inspect(kDoWork + "push 400000 newarray byte pop call Cache.printKept", softCache(300),
+                                        {.options = {"-ms1m", "-verbosegc"}});
+    EXPECT_EQ(result.out, "<GC: out of heap space>\n<GC: tried to free ref pointers>\n" + std::string(150, '0') +
+                              std::string(150, '1') + "\n");
+    EXPECT_THAT(result.err, ContainsRegex("<GC: Zeroed 150 of 300 soft refs, which freed 30[0-9]{4} bytes>\n"));
+}
+
+TEST(SoftReferences, AFewAreAllClearedButNotOneThatIsHeld) {
+    EXPECT_EQ(outputOf(kDoWork + R"(
+        create Holder call Threads.runToEnd
+        try { push 500000 newarray long pop } catch OutOfMemoryException { pop }
+        call Cache.printKept)",
+                       softCache(8) + kHoldFirst),
+              "10000000\n");
+}
+
+TEST(SoftReferences, TheBackgroundCollectorClearsThemInAFullHeapWithoutGarbage) {
+    const test::Result result = inspect(kDoWork + R"(for i 0 4 { push "asyncGC" call Inspector.run })", softCache(360),
+                                        {.options = {"-ms1m", "-verbosegc"}});
+    EXPECT_THAT(result.err,
+                ContainsRegex("<GC.async.: 0 objects, 0 bytes, [0-9]+ msec, 1[0-9]% free>\n"
+                              "<GC: Asynchronously zeroed 180 of 360 soft refs\n<GC.async.: 18[0-9] objects"));
+    EXPECT_EQ(test::occurrences(result.err, "zeroed"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The natives of the class Inspector (inspector.h): a native library's view of the heap and the threads.
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "alloc.h"
+#include "exceptions.h"
+#include "javastring.h"
+#include "monitor.h"
+#include "objects.h"
+#include "stubs.h"
+#include "threads.h"
+
+VM_EXPORT int DllMain(uint32_t, uint32_t) { return 1; }
+
+namespace {
+
+koda::Event arrived;
+koda::Event released;
+GlobalRoot kept;
+
+void Inspector_run(Handle*, Hjava_lang_String* command) {
+    const std::string name = *wholeCString(command, 100);
+    if (name == "DumpThreads") DumpThreads();
+    if (name == "DumpMonitors") DumpMonitors();
+    if (name == "DumpHasFinalizerQ") DumpHasFinalizerQ();
+    if (name == "DumpFinalizeMeQ") DumpFinalizeMeQ();
+    if (name == "printPool") printPool("pool");
+    if (name == "printHandles") printHandles("handles");
+    if (name == "validatePool") validatePool(false);
+    if (name == "asyncGC") asyncGC();
+    if (name == "compact") gc(0, kCompactAlways);
+}
+
+// Upside down, so that the number keeps nothing alive.
+int32_t Inspector_placeOf(Handle*, Handle* object) { return ~object->obj.bits(); }
+
+// Copied on a thread that the virtual machine does not know.
+void Inspector_keep(Handle*, Handle* object) {
+    const GlobalRoot root(object);
+    std::thread([&] { kept = root; }).join();
+}
+
+Handle* Inspector_kept(Handle*) { return kept.get(); }
+
+void Inspector_awaitArrival(Handle*) {
+    BlockingRegion region;
+    arrived.wait();
+}
+
+void Inspector_release(Handle*) { released.post(); }
+
+// Foreign code that knows nothing of safe points.
+void Inspector_blockUnannounced(Handle*) {
+    arrived.post();
+    released.wait();
+}
+
+[[gnu::noinline]] char* pointIntoNewText() {
+    return reinterpret_cast<char*>(unhand(MakeByteString("a text that must stay put", 26))) + 7;
+}
+
+// Leaves no stale pointer in what will be the frames of the next call.
+[[gnu::noinline, gnu::no_sanitize("address")]] void wipeStack() {
+    volatile char room[16384];
+    for (volatile char& byte : room) byte = 0;
+}
+
+// Blocks with only a pointer into the middle of a body.
+bool Inspector_blockInsideBody(Handle*) {
+    const char* inside = pointIntoNewText();
+    wipeStack();
+    BlockingRegion outer;
+    { BlockingRegion inner; }
+    arrived.post();
+    released.wait();
+    return std::string_view(inside) == "that must stay put";
+}
+
+// Blocks with an exception pending that nothing else refers to.
+void Inspector_blockAfterRaising(Handle*) {
+    SignalError(nullptr, "java/lang/IOException", "still here");
+    wipeStack();
+    BlockingRegion region;
+    arrived.post();
+    released.wait();
+}
+
+int32_t Inspector_releaseAll(Handle*, Handle* object) { return monitorReleaseAll(object); }
+void Inspector_restore(Handle*, Handle* object, int32_t holds) { monitorRestore(object, holds); }
+
+void announceAndEnd(Hjava_lang_Thread* thread) {
+    ExecEnv ee;
+    InitializeExecEnv(&ee, thread);
+    sysThreadInit(unhand(thread)->PrivateInfo, &ee);
+    std::puts("native thread ran");
+    sysThreadExit();
+}
+
+void Inspector_createUnstarted(Handle*, Hjava_lang_Thread* thread) {
+    threadCreate(thread, THR_USER, 10000, announceAndEnd);
+}
+
+// Breaks a handle for the time of one check.
+void Inspector_validateWithBadTable(Handle*, Handle* object) {
+    const uint32_t methods = std::exchange(object->methods, 32);
+    validatePool(false);
+    object->methods = methods;
+}
+
+}  // namespace
+
+DEFINE_STUB(Inspector_run, kStatic)
+DEFINE_STUB(Inspector_placeOf, kStatic)
+DEFINE_STUB(Inspector_keep, kStatic)
+DEFINE_STUB(Inspector_kept, kStatic)
+DEFINE_STUB(Inspector_awaitArrival, kStatic)
+DEFINE_STUB(Inspector_release, kStatic)
+DEFINE_STUB(Inspector_blockUnannounced, kStatic)
+DEFINE_STUB(Inspector_blockInsideBody, kStatic)
+DEFINE_STUB(Inspector_blockAfterRaising, kStatic)
+DEFINE_STUB(Inspector_releaseAll, kStatic)
+DEFINE_STUB(Inspector_restore, kStatic)
+DEFINE_STUB(Inspector_createUnstarted, kStatic)
+DEFINE_STUB(Inspector_validateWithBadTable, kStatic)
