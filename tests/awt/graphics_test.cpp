@@ -387,4 +387,12 @@ TEST(DrawingExample, TakesScribblesKeepsThemWhenResizedAndEndsWhenClosed) {
     EXPECT_EQ(test::outputOf(result), "0\n0,0 800x600\n0\n0\n");
 }
 
+TEST(DrawingExample, EndsWithoutADisplay) {
+    const test::Result result =
+        test::runProgram(test::readFile(test::sourceDir() + "/examples/Drawing.kasm"),
+                         {.environment = {"DISPLAY", "WAYLAND_DISPLAY", "WISP_DISPLAY"}, .className = "Drawing"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, testing::MatchesRegex("wisp: cannot open a display[^\n]*\n"));
+}
+
 }  // namespace
