@@ -29,6 +29,24 @@ TEST(AccessLists, StayWholeWhileAnotherThreadReplacesThem) {
     EXPECT_EQ(outputOf(result), "2000\n");
 }
 
+TEST(SignalError, DoesNotSwallowTheStopOfItsThread) {
+    // The victims spend most of their time in the constructor of a message.
+    const Result result = runProgram(mainClass(R"(
+        for i 0 50 {
+            create Victim dup astore victim call Thread.start
+            load victim call Victim.awaitRaise  load victim create ThreadDeath call Thread.stop  load victim call Thread.join
+        }
+        println "stopped")") + R"(
+        class Victim extends Thread {
+            boolean raised
+            synchronized void awaitRaise() { goto test  again: load this push 0 call wait  test: load this get raised ifeq again }
+            synchronized void announce() { load this push true put raised  load this call notifyAll }
+            static void raise() { try { push null call Linker.load } catch NullPointerException { pop } }
+            public void run() { call raise  load this call announce  again: call raise goto again }
+        })");
+    EXPECT_EQ(outputOf(result), "stopped\n");
+}
+
 TEST(FileInputStream, KeepsItsBufferInPlaceWhileCollectionsRun) {
     const ScratchDir dir;
     Child child(vmCommand(mainClass(R"(

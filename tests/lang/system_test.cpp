@@ -95,7 +95,8 @@ TEST(System, ReportsTimeAndReclaimsMemory) {
             {"call System.totalMemory call System.freeMemory call atLeast  call System.totalMemory push 1000000 call "
              "atLeast",
              "true|true"},
-            {R"(for i 0 100 { push 1000 newarray byte pop }  call System.freeMemory call System.gc call System.freeMemory
+            {R"(push 100 anewarray Object astore held  for i 0 100 { load held load i push 1000 newarray byte aastore }
+                for i 0 100 { load held load i push null aastore }  call System.freeMemory call System.gc call System.freeMemory
                 swap isub push 90000 call atLeast)",
              "true"},
             {R"(for i 0 100 { create Mortal pop }  call System.gc call System.runFinalization

@@ -105,6 +105,20 @@ TEST(Socket, RaisesEachFailure) {
     });
 }
 
+TEST(Socket, EndsAWaitWhenAnotherThreadClosesIt) {
+    // The new listener takes the number of the closed one.
+    const Result result = runProgram(mainClass(R"(
+        push 1 call listen  create Acceptor dup get listener put Acceptor.socket call Thread.start  push 50 call Thread.sleep
+        get listener call Socket.close  push 1 call listen)",
+                                               kSockets) +
+                                     R"(
+        class Acceptor extends Thread {
+            Socket socket
+            public void run() { try { load this get socket create Socket call Socket.accept } catch IOException { println Object } }
+        })");
+    EXPECT_EQ(outputOf(result), "net.SocketException: select\n");
+}
+
 TEST(Socket, GivesUpAConnectAtItsTimeLimit) {
     // A listener whose backlog is full answers no more.
     expectSocketSteps({{R"(push 0 call listen
@@ -118,7 +132,9 @@ TEST(Socket, ReportsThatNoDescriptorIsLeft) {
     // The first line loads the classes, while their files can still be opened.
     const Result result = runWithLimit("-n 64", R"(
         try { throw SocketException "early" } catch SocketException { println Object }  call closed pop
-        try { again: call stream pop goto again } catch SocketException { println Object })");
+        push 64 anewarray Socket astore all  push 0 istore n
+        try { again: load all load n call stream aastore iinc n 1 goto again } catch SocketException { println Object }
+        for i 0 n { load all load i aaload call Socket.close })");
     EXPECT_EQ(outputOf(result), "net.SocketException: early\nnet.SocketException: ipfault=10024\n");
 }
 
@@ -148,7 +164,7 @@ TEST(Socket, CarriesTenMegabytesBothWaysWhileCollectionsRun) {
                     push 81921 newarray byte astore data
                     for i 0 81920 { load data load i push 1 iadd load block push 81920 imul load i iadd call expected bastore }
                     load this get socket call Socket.getOutputStream load data push 1 push 81920 call OutputStream.writeBytes
-                    call System.gc
+                    load block push 7 iand ifne later  call System.gc  later:
                 }
             }
             void receiveAll() {

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <utility>
 
 #include "exceptions.h"
 #include "koda/socket_errors.h"
@@ -70,12 +70,24 @@ struct Wait {
     int error = 0;
 };
 
-Wait waitFor(int fd, short event, int64_t budget = kNoLimit) {
+// The field of a socket or a stream that holds its descriptor. Another thread may close that at any time, and its
+// number is soon given out again, so each use reads the field anew.
+class Descriptor {
+  public:
+    explicit Descriptor(const int32_t& field) : field_(&field) {}
+    operator int() const { return __atomic_load_n(field_, __ATOMIC_RELAXED); }
+
+  private:
+    const int32_t* field_;  // pins the body
+};
+
+Wait waitFor(Descriptor descriptor, short event, int64_t budget = kNoLimit) {
     BlockingRegion blocking;
     while (budget > 0) {
+        const int fd = descriptor;
         pollfd request{fd, event};
         int ready = fd < 0 ? 0 : poll(&request, 1, kPollMilliseconds);
-        if (fd < 0 || request.revents & POLLNVAL) return {.error = koda::socketError(EBADF)};
+        if (descriptor < 0 || request.revents & POLLNVAL) return {.error = koda::socketError(EBADF)};
         if (ready > 0) return {};
         if (ready == 0) budget -= kPollMilliseconds;
         if (ready < 0 && errno != EINTR) return {.error = lastError()};
@@ -123,12 +135,11 @@ int pendingError(int fd) {
 }
 
 void finishConnect(Hnet_Socket* socket) {
-    const int fd = unhand(socket)->s;
+    const Descriptor fd(unhand(socket)->s);
     Wait wait = waitFor(fd, POLLOUT, int64_t{connecttimeout} * 1000);
     if (wait.error) return SignalError(nullptr, kSocketException, "select");
     if (wait.timedOut) {
-        unhand(socket)->s = -1;
-        close(fd);
+        close(std::exchange(unhand(socket)->s, -1));
         return SignalError(nullptr, kUnknownHost, "connect timeout");
     }
     if (int error = pendingError(fd)) return raiseConnectError(error);
@@ -179,7 +190,7 @@ void net_Socket_accept(Hnet_Socket* self, Hnet_Socket* newSocket) {
     Hnet_InetAddress* peerAddress = unhand(newSocket)->address;
     if (!requireInstance(peerAddress, kInetAddressClass)) return;
 
-    const int listener = unhand(self)->s;
+    const Descriptor listener(unhand(self)->s);
     sockaddr_in peer{};
     int fd;
     do {  // another thread may take the connection first
@@ -197,7 +208,7 @@ void net_Socket_accept(Hnet_Socket* self, Hnet_Socket* newSocket) {
 
 int32_t net_SocketInputStream_recv(Hnet_SocketInputStream* self, HArrayOfByte* data, int32_t off, int32_t len) {
     if (!requireInstance(self, "net/SocketInputStream") || !requireByteRange(data, off, len)) return 0;
-    const int fd = unhand(self)->fd;
+    const Descriptor fd(unhand(self)->fd);
     int error;
     do {
         error = waitFor(fd, POLLIN).error;
@@ -212,7 +223,7 @@ int32_t net_SocketInputStream_recv(Hnet_SocketInputStream* self, HArrayOfByte* d
 
 void net_SocketOutputStream_write(Hnet_SocketOutputStream* self, HArrayOfByte* data, int32_t off, int32_t len) {
     if (!requireInstance(self, "net/SocketOutputStream") || !requireByteRange(data, off, len)) return;
-    const int fd = unhand(self)->fd;
+    const Descriptor fd(unhand(self)->fd);
     for (const int32_t end = off + len; off < end;) {
         ssize_t count =
             send(fd, unhand(data) + off, std::min<size_t>(end - off, kMaxSend), MSG_DONTWAIT | MSG_NOSIGNAL);

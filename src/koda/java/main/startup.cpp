@@ -109,7 +109,7 @@ bool runProgram(const CommandLine& line, ExecEnv* ee) {
     if (!arguments) return false;
 
     do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
-    if (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc, ee)) return true;
+    if (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc)) return true;
     exceptionDescribe(ee);
     return false;
 }

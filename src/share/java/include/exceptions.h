@@ -62,7 +62,7 @@ uint8_t* ProcedureFindThrowTag(JavaFrame* frame, Handle* exception, uint8_t* pc)
 
 // Reports the pending exception as uncaught. It stays pending when it is a ThreadDeath or no Exception.
 VM_EXPORT void exceptionDescribe(ExecEnv* ee);
-bool isThreadDeath(Handle* exception, ExecEnv* ee);
+bool isThreadDeath(const Handle* exception);
 
 // ---- Positions ----
 

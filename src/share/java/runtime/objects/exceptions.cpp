@@ -158,11 +158,11 @@ uint8_t* ProcedureFindThrowTag(JavaFrame* frame, Handle* exception, uint8_t* pc)
     return nullptr;
 }
 
-bool isThreadDeath(Handle* exception, ExecEnv*) { return isSystemInstance(exception, "java/lang/ThreadDeath"); }
+bool isThreadDeath(const Handle* exception) { return isSystemInstance(exception, "java/lang/ThreadDeath"); }
 
 void exceptionDescribe(ExecEnv* ee) {
     Handle* exception = ee->exception.exc;
-    if (!exception || isThreadDeath(exception, ee)) return;
+    if (!exception || isThreadDeath(exception)) return;
 
     std::fputs("\r\n", stderr);
     std::fflush(nullptr);
