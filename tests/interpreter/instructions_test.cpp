@@ -1,4 +1,6 @@
 // Locals, the stack, arrays, fields, calls and exceptions, with each exception that an instruction can raise.
+#include <csignal>
+
 #include "cases.h"
 
 namespace {
@@ -251,6 +253,15 @@ TEST(Instructions, VerifystackReportsAndEmpties) {
               test::outputOf({.err = "Stack has height 2 at Main.main(Main.java:7).  Should be 0\n"}));
     EXPECT_EQ(result.status, 0);
 }
+
+#ifndef NDEBUG
+TEST(Instructions, TheDebugBuildCatchesAnOverrunOperandStack) {
+    const test::Result result = test::runMain("stack 1 push 1 push 2 pop2");
+    EXPECT_EQ(result.status, 128 + SIGABRT);
+    EXPECT_THAT(result.err, testing::HasSubstr("Full thread dump:"));
+    EXPECT_THAT(result.out, testing::HasSubstr("assertion failure"));
+}
+#endif
 
 // Handlers jump to one another; one that called instead would use up the native stack here.
 TEST(Instructions, SlowPathsDoNotGrowTheNativeStack) {

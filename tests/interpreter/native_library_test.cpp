@@ -21,6 +21,7 @@ test::Result runWithProbes(const std::string& body, test::VmOptions options = {}
             synchronized native int callBack()
             native void misuse()
             native void bounce()
+            native void actCompiled()
             static void use(String file) { load file call Linker.load }
             private static int own(int n) { load n push 1 iadd ireturn }
             long take(boolean z, byte b, char c, short s, int i, float f, long j, double d, Object o, char[] a) {
@@ -69,6 +70,13 @@ TEST(NativeLibraries, RecursionThroughNativeCodeOverflowsCleanly) {
         for i 0 2 { try { create Main call bounce } catch StackOverflowException { pop println "overflow" } }
     )")),
                 "probeA attached\noverflow\noverflow\nprobeA detached\n");
+}
+
+TEST(NativeLibraries, CanUseTheEntryPointsForCompiledCode) {
+    const test::Result result = runWithProbes("push \"probeA.dll\" call use create Main call actCompiled");
+    EXPECT_EQ(result.out, "probeA attached\n8 14\nhi 3 1 0\n");
+    EXPECT_EQ(result.err, "Cast check failed\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(NativeLibraries, TheTwentySixthIsRefusedAndDiagTellsWhy) {

@@ -1,8 +1,12 @@
 // A native library for the tests of binding and of calls into Java. It is built under several names.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "classes.h"
-#include "interpreter.h"
+#include "compiled.h"
+#include "javastring.h"
+#include "koda/memory.h"
 #include "objects.h"
 #include "stubs.h"
 
@@ -40,6 +44,26 @@ void Main_misuse(Handle* self) {
 
 void Main_bounce(Handle* self) { execute_java_dynamic_method(nullptr, self, "bounce", "()V"); }
 
+int32_t compiledOwn(methodblock*, int32_t n) { return 2 * n; }
+
+// Does what compiled code would, and ends with a cast that fails.
+void Main_actCompiled(Handle* self) {
+    ClassClass* cb = classOf(self);
+    const auto own = std::ranges::find(methodsOf(cb), std::string_view("own"), [](auto& mb) { return mb.fb.name; });
+    auto* interpreted = koda::create<methodblock>(*own);
+    own->code = reinterpret_cast<uint8_t*>(compiledOwn);
+    own->invoker = CallCompiled;
+    std::printf("%d %d\n", interpreted->CompiledCode(interpreted, cb, 7),
+                execute_java_static_method(nullptr, cb, "own", "(I)I", 7));
+
+    auto* characters = koda::create<std::array<unicode, 2>>(std::array<unicode, 2>{'h', 'i'});
+    auto* longs = static_cast<HArrayOfLong*>(NewPrimTypeArray(T_LONG, 3));
+    Handle* base = New(superclassOf(cb));
+    std::printf("%s %d %d %d\n", makeCString(StringObject(characters->data(), 2)), obj_length(longs),
+                InstanceOf(self, classOf(base)), InstanceOf(base, cb));
+    CheckCast(base, cb);
+}
+
 }  // namespace
 
 DEFINE_STUB(Main_name, kStatic)
@@ -48,3 +72,4 @@ DEFINE_STUB(Main_mix, kStatic)
 DEFINE_STUB(Main_callBack, kInstance)
 DEFINE_STUB(Main_misuse, kInstance)
 DEFINE_STUB(Main_bounce, kInstance)
+DEFINE_STUB(Main_actCompiled, kInstance)

@@ -85,10 +85,10 @@ TEST(Startup, WordsAfterTheClassAreTheProgramsAndOptionsTakeEffect) {
         call System.totalMemory push 1000000 idiv println int
         call Thread.activeCount println int
     )",
-                      {.options = {"-ms10m", "-ss1001", "-noasyncgc", "-cs", "-diag"}, .arguments = {"-t", "", "x y"}})
+                      {.options = {"-ms10m", "-ss1001", "-noasyncgc", "-cs"}, .arguments = {"-t", "", "x y"}})
             .plain();
-    EXPECT_THAT(result.out, StartsWith("DIAG: Arguments processed\n"));
-    EXPECT_THAT(result.out, HasSubstr("\n-t\n\nx y\n8\n3\n"));
+    EXPECT_EQ(result.out, "-t\n\nx y\n8\n3\n");
+    EXPECT_THAT(test::runMain("", {.options = {"-diag"}}).out, StartsWith("DIAG: Arguments processed\n"));
 }
 
 TEST(Startup, MissingVariablesGetDefaults) {

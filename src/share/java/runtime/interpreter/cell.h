@@ -93,9 +93,12 @@ void stopHandler(const Cell* ip, stack_item* optop, stack_item* vars, JavaFrame*
                  const Attention* attention);
 
 // Handlers jump to one another only where the compiler turns a call in tail position into a jump. In other builds
-// each of them returns to the driver.
-#if defined(NDEBUG) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-constexpr bool kHandlersJump = true;
+// each of them returns to the driver. The plain debug build does not fuse either, so that the driver checks the
+// operand stack before every instruction.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHandlersJump = false, kHandlersFuse = true;
+#elif defined(NDEBUG) && defined(__OPTIMIZE__)
+constexpr bool kHandlersJump = true, kHandlersFuse = true;
 #else
-constexpr bool kHandlersJump = false;
+constexpr bool kHandlersJump = false, kHandlersFuse = false;
 #endif

@@ -62,7 +62,9 @@ constexpr auto sortedEntries(Set<Sequences...>) {
     return entries;
 }
 
-constexpr auto kHandlers = sortedEntries(singles(std::make_index_sequence<kOpcodeCount>()) + sequences::fused);
+using Fused = std::conditional_t<kHandlersFuse, decltype(sequences::fused), Set<>>;
+
+constexpr auto kHandlers = sortedEntries(singles(std::make_index_sequence<kOpcodeCount>()) + Fused{});
 
 }  // namespace
 
