@@ -287,6 +287,32 @@ TEST(Threads, EightRequestAndDrawWhileCollectionsRunAndWindowsGo) {
               "7\n");
 }
 
+// More than the server's queue has room for, and some with ids beyond the table of servers.
+TEST(Threads, AnyNumberMayRequestButALateOneCannotServe) {
+    const std::string output = runInScene(R"(
+        push 130 anewarray Thread astore crowd
+        push "gate" dup put Caller.gate monitorenter
+        for i 0 130 { aload crowd iload i create Caller dup call Thread.start aastore }
+        create Late dup call WServer.start call Thread.join
+        get Caller.gate monitorexit
+        for i 0 130 { aload crowd iload i aaload call Thread.join }
+        get Caller.sum println int)",
+                                          R"(
+        class Caller extends Thread {
+            static Object gate
+            static int sum
+            static synchronized void add(int width) { get sum load width iadd put sum }
+            public void run() {
+                get gate monitorenter get gate monitorexit
+                get Scene.window call Window.getWidth call add
+            }
+        }
+        class Late extends WServer {
+            public void run() { try { load this call pInit } catch Exception { call Exception.getMessage println String } }
+        })");
+    EXPECT_EQ(output, "Varn AWT pkg for Koda: Mapping resources exhausted\n52000\n");
+}
+
 // Another thread keeps the server and the callback thread busy until the very end.
 TEST(Exit, IsCleanWithWindowsOpen) {
     const std::string program = withTestClasses(mainClass(R"(

@@ -14,13 +14,12 @@ std::mutex IDTypeSem;
 IDType types[UINT16_MAX + 1];  // By id. Guarded by IDTypeSem.
 uint16_t IDTypeStart;          // Guarded by IDTypeSem.
 
-// Each search starts one further on, so that a freed id rests before it is used again. Id 0 is never handed out: it
-// belongs to the controls that have no id, and to those that were refused one.
+// Each search starts one further on, so that a freed id rests before it is used again.
 std::optional<uint16_t> claim(IDType type) {
     std::scoped_lock lock(IDTypeSem);
     const uint16_t start = IDTypeStart++;
     for (uint16_t id = start + 1; id != start; ++id) {
-        if (id == 0 || types[id] != IDType::kNone) continue;
+        if (types[id] != IDType::kNone) continue;
         types[id] = type;
         trace("allocated entry %p", static_cast<void*>(&types[id]));
         return id;
