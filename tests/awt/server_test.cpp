@@ -313,6 +313,12 @@ TEST(Threads, AnyNumberMayRequestButALateOneCannotServe) {
     EXPECT_EQ(output, "Varn AWT pkg for Koda: Mapping resources exhausted\n52000\n");
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kExitRounds = 8;  // a start takes ten times as long
+#else
+constexpr int kExitRounds = 50;
+#endif
+
 // Another thread keeps the server and the callback thread busy until the very end.
 TEST(Exit, IsCleanWithWindowsOpen) {
     const std::string program = withTestClasses(mainClass(R"(
@@ -336,7 +342,7 @@ TEST(Exit, IsCleanWithWindowsOpen) {
     const Command ending = vmCommand(program, {.environment = probeEnvironment(), .directory = scratch.path()});
     Command exiting = ending;
     exiting.arguments.push_back("exit");
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < kExitRounds; ++round) {
         ASSERT_EQ(outputOf(run(ending)), "");
         ASSERT_EQ(outputOf(run(exiting)), "[status 7]\n");
     }
