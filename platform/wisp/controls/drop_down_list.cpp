@@ -56,7 +56,7 @@ class DropDownList : public ListControl {
         if (list.height < rowHeight()) list.height = std::clamp(model.count(), 1, kDefaultRows) * rowHeight();
         popup_.emplace(window(), list, [this](const Canvas& canvas) {
             paintRows(canvas, kTextIndent, Highlight::kCursor);
-            canvas.outline(canvas.bounds(), theme::kEdge);
+            theme::drawFieldBorder(canvas, canvas.bounds(), state());
         });
         aiming_ = false;
         updateCapture();

@@ -101,7 +101,7 @@ constexpr std::string_view kErrorIcon = "#13";
 // ---- List boxes and drop-down lists. The calls serve both.
 //
 // A drop-down list shows its choice in a field at the top of its window. Its open list covers the rest of the window,
-// so an owner that keeps the window small makes it taller at Notice::kDropDown.
+// which the owner may make taller at Notice::kDropDown. Without room for a row there, it takes a height of its own.
 
 enum ListStyle : uint32_t { kMultipleSelection = 1 };
 
