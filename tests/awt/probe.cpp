@@ -1,6 +1,8 @@
 // The native side of the class Probe: the user's hands and eyes for a test that runs as a bytecode program.
 //
 // A window is the number in its handle. Coordinates count from the top left, as Java's do.
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "awt_callback.h"
@@ -73,9 +75,11 @@ int32_t Probe_focus(Handle*) { return number(wisp::focusWindow()); }
 int32_t Probe_capture(Handle*) { return number(wisp::captureWindow()); }
 int32_t Probe_modal(Handle*) { return number(wisp::systemModalWindow()); }
 int32_t Probe_windowCount(Handle*) { return descendantsOf(wisp::kDesktop); }
+int32_t Probe_allocatedBytes(Handle*) { return static_cast<int32_t>(mallinfo2().uordblks); }
 int32_t Probe_alarms(Handle*) { return static_cast<int32_t>(wisp::alarmsSounded()); }
 bool Probe_isShowing(Handle*, int32_t of) { return wisp::isShowing(window(of)); }
 Text* Probe_text(Handle*, int32_t of) { return toJavaString(wisp::windowText(window(of))); }
+Text* Probe_editText(Handle*, int32_t of) { return toJavaString(wisp::editText(window(of)).value_or("")); }
 Text* Probe_font(Handle*, int32_t of) { return toJavaString(wisp::fontParam(window(of)).value_or("")); }
 int32_t Probe_foreground(Handle*, int32_t of) { return wisp::foregroundParam(window(of)).value_or(-1); }
 
@@ -167,6 +171,8 @@ DEFINE_STUB(Probe_focus, kStatic)
 DEFINE_STUB(Probe_capture, kStatic)
 DEFINE_STUB(Probe_modal, kStatic)
 DEFINE_STUB(Probe_windowCount, kStatic)
+DEFINE_STUB(Probe_allocatedBytes, kStatic)
+DEFINE_STUB(Probe_editText, kStatic)
 DEFINE_STUB(Probe_alarms, kStatic)
 DEFINE_STUB(Probe_isShowing, kStatic)
 DEFINE_STUB(Probe_text, kStatic)
