@@ -29,12 +29,12 @@ Modifiers modifiersOf(int state) {
     return {(state & KMOD_SHIFT) != 0, (state & KMOD_CTRL) != 0, (state & KMOD_LALT) != 0};
 }
 
-// SDL2's own state may be ahead of the event at hand, so text takes the modifiers of the key that it follows.
+// SDL2's own state may be ahead of the event at hand, so text and the pointer take the modifiers of the last key event.
 Modifiers modifiersOfLastKey;
 
 }  // namespace
 
-Modifiers currentModifiers() { return modifiersOf(SDL_GetModState()); }
+Modifiers currentModifiers() { return modifiersOfLastKey; }
 
 void feedKeyChange(const SDL_Keysym& key, bool pressed) {
     const Modifiers modifiers = modifiersOfLastKey = modifiersOf(key.mod);
