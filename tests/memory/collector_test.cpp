@@ -164,7 +164,7 @@ TEST(Collector, SizesDoNotOverflow) {
         body +=
             "try { push " + array + " arraylength println int } catch OutOfMemoryException { pop push 0 print int }";
     }
-    const test::Result result = inspect(body + "call System.gc", "", {.options = {"-ms700m", "-verbosegc"}});
+    const test::Result result = inspect(body + "call System.gc", "", {.options = {"-ms170m", "-verbosegc"}});
     EXPECT_EQ(result.out, "0000");
     EXPECT_THAT(result.err, testing::MatchesRegex("<GC: [0-9]+ objects, [0-9]+ bytes, [0-9]+ msec, 99% free>\n"));
 }

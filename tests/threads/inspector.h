@@ -24,7 +24,7 @@ inline const std::string kInspectorClasses = R"(
 
         static native int releaseAll(Object object)
         static native void restore(Object object, int holds)
-        static native void createUnstarted(Thread thread)
+        static native void createUnstarted(Thread thread, int stackSize)
         static native void validateWithBadTable(Object object)
     }
 

@@ -97,8 +97,8 @@ void announceAndEnd(Hjava_lang_Thread* thread) {
     sysThreadExit();
 }
 
-void Inspector_createUnstarted(Handle*, Hjava_lang_Thread* thread) {
-    threadCreate(thread, THR_USER, 10000, announceAndEnd);
+void Inspector_createUnstarted(Handle*, Hjava_lang_Thread* thread, int32_t stackSize) {
+    threadCreate(thread, THR_USER, stackSize, announceAndEnd);
 }
 
 // Breaks a handle for the time of one check.

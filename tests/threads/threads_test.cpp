@@ -54,17 +54,13 @@ TEST(Threads, MisuseRaises) {
               expected + "sysSetPriority: invalid priority 11\n");
 }
 
-TEST(Threads, AStartThatFailsRaisesOutOfMemory) {
+TEST(Threads, ACreationThatFailsRaisesAndLeavesNothingBehind) {
     EXPECT_EQ(outputOf(R"(
-        push 0 istore started
-        try {
-        again:
-            create Sleeper call Threads.startDaemon pop
-            iinc started 1 load started push 40 if_icmplt again
-        } catch OutOfMemoryException { pop println "refused" })",
-                       "class Sleeper extends Thread { public void run() { push 1000000 call Thread.sleep } }",
-                       {.options = {"-ss200m"}}),
-              "refused\n");
+        create Thread astore thread
+        try { load thread push 0x7FFF0000 call Inspector.createUnstarted } catch InternalException { println Object }
+        load thread call Thread.isAlive println int
+        call Thread.activeCount println int)"),
+              "java.lang.InternalException: sysThreadCreate(): unable to create thread\n0\n4\n");
 }
 
 TEST(Threads, AJoinerAlwaysWakesAndFindsTheThreadGone) {
@@ -167,23 +163,21 @@ TEST(Threads, StopIsNeverLostHoweverEarlyItComes) {
 TEST(Threads, ASuspendedThreadStandsStillAndHindersNobody) {
     EXPECT_EQ(outputOf(R"(
         create Stepper call Threads.startDaemon astore stepper
-        for i 0 100 {
+        push 0 istore steps
+        for i 0 50 {
+        resume:
+            load stepper call Thread.resume
+            push 5 call Thread.sleep
             load stepper call Thread.suspend
-            load stepper get Stepper.steps istore before
+            load stepper get Stepper.steps load steps if_icmpeq resume
+            load stepper get Stepper.steps store steps
+
             load stepper call Thread.suspend
             call System.gc call Thread.yield
-            load stepper get Stepper.steps load before if_icmpeq still
+            load stepper get Stepper.steps load steps if_icmpeq still
             println "it moved"
         still:
-            load stepper call Thread.resume
-            for j 0 i { call Thread.yield }
         }
-        load stepper call Thread.suspend
-        load stepper get Stepper.steps ifgt ran
-        load stepper call Thread.resume
-    again:
-        load stepper call Thread.suspend load stepper get Stepper.steps load stepper call Thread.resume ifeq again
-    ran:
         println "done")",
                        R"(
         class Stepper extends Thread {
@@ -231,7 +225,7 @@ TEST(Threads, AThreadCanSuspendItself) {
 
 TEST(Threads, ACollectionNeitherWaitsForAnUnstartedThreadNorStartsIt) {
     const test::Result result = inspect(R"(
-        create Thread dup call Inspector.createUnstarted astore thread
+        create Thread dup push 10000 call Inspector.createUnstarted astore thread
         call System.gc push 20 call Thread.sleep
         println "collected"
         load thread call Thread.resume

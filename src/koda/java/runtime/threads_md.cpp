@@ -59,10 +59,12 @@ void addToQueue(sys_thread_t* thread, const char* occasion) {
     diagnose("%s user thread %d, UTC=%d\n", occasion, thread->koda_thread_id, ++UserThreadCount);
 }
 
-// From here on the caller has no record: no collection waits for it, or looks at its stack.
-void leaveQueue(sys_thread_t* self) {
+// From here on the caller has no record: no collection waits for it, or looks at its stack. False when it was
+// suspended while it waited for the locks, and has now been resumed.
+bool leaveQueue(sys_thread_t* self) {
     SysMonitorLock heap(heapLock);
     SysMonitorLock queue(threadQueueLock);
+    if (self->suspendreq & kSuspended) return false;
     retireRun(self->run);
     sys_thread_t** link = &ThreadQueue;
     while (*link != self) link = &(*link)->next;
@@ -73,6 +75,7 @@ void leaveQueue(sys_thread_t* self) {
         unhand(self->cookie)->eetop = nullptr;
     }
     currentThreadRecord = nullptr;
+    return true;
 }
 
 void countEnd(const sys_thread_t* self) {
@@ -93,7 +96,7 @@ void endCurrentThread() {
     const koda::Owner<sys_thread_t> self(currentThreadRecord);
     const GlobalRoot object(self->cookie);
     monitorCleanup(self->cookie);
-    leaveQueue(self.get());
+    while (!leaveQueue(self.get())) continue;
     countEnd(self.get());
     if (object) notifyJoiners(object.get());
 }

@@ -41,9 +41,15 @@ void ThreadRT0(Hjava_lang_Thread* thread) {
 }
 
 // An array of any class passes for an Object[].
-bool canHold(const HArrayOfObject* array, const Handle* element) {
+bool canHoldThreads(const HArrayOfObject* array) {
     ClassClass* elementClass = elementClassOf(array);
-    return !elementClass || is_instance_of(element, elementClass, EE());
+    return !elementClass || is_subclass_of(Thread_classblock, elementClass, EE());
+}
+
+int32_t countFrames(const ExecEnv* ee) {
+    int32_t count = 0;
+    for (const JavaFrame* frame = ee ? ee->current_frame : nullptr; frame; frame = frame->prev) ++count;
+    return count;
 }
 
 }  // namespace
@@ -105,31 +111,17 @@ int32_t java_lang_Thread_enumerate(Hjava_lang_Thread*, HArrayOfObject* threads) 
         raiseNullPointer("You must supply a valid array foe me to fill.");
         return 0;
     }
-    // Through an array of our own, so that the caller's never holds an object of the wrong class.
-    const int32_t length = obj_length(threads);
-    HArrayOfObject* found = MakeObjectArray(Thread_classblock, length);
-    if (!found) {
-        OutOfMemoryException();
+    if (!canHoldThreads(threads)) {
+        SignalError(nullptr, "java/lang/IncompatibleTypeException", nullptr);
         return 0;
     }
-    const int32_t count = threadEnumerate(unhand(found), length);
-    for (int32_t i = 0; i < length; ++i) {
-        if (!canHold(threads, unhand(found)[i])) {
-            SignalError(nullptr, "java/lang/IncompatibleTypeException", nullptr);
-            return 0;
-        }
-        unhand(threads)[i] = unhand(found)[i];
-    }
-    return count;
+    return threadEnumerate(unhand(threads), obj_length(threads));
 }
 
 int32_t java_lang_Thread_countStackFrames(Hjava_lang_Thread* self) {
+    if (self == threadSelf()) return countFrames(EE());
     StoppedWorld world;
-    const ExecEnv* ee = unhand(self)->eetop;
-    if (!ee || (!world && self != threadSelf())) return 0;
-    int32_t count = 0;
-    for (const JavaFrame* frame = ee->current_frame; frame; frame = frame->prev) ++count;
-    return count;
+    return world ? countFrames(unhand(self)->eetop) : 0;
 }
 
 int32_t java_lang_Thread_getPriority(Hjava_lang_Thread* self) {

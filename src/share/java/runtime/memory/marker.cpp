@@ -57,7 +57,7 @@ void Marker::pinBodies() {
     }
 }
 
-void Marker::markFields(const Handle& object, Mark mark) {
+[[gnu::always_inline]] inline void Marker::markFields(const Handle& object, Mark mark) {
     ClassClass* cb = obj_classblock(&object);
     if (!cb->references.known) mapReferences(cb);
     const uint32_t* fields = object.obj.as<uint32_t>();
@@ -70,6 +70,8 @@ void Marker::markFields(const Handle& object, Mark mark) {
         }
     }
 }
+
+void Marker::markFieldsOf(const Handle& object) { markFields(object, kReached); }
 
 inline void Marker::markChildren(const Handle& handle, Mark mark) {
     if (!heap.hasBlock(handle)) return;

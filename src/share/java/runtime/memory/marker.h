@@ -13,7 +13,8 @@ class Marker {
     // A word that should be a reference. It need not be: a body may be uninitialised, and code may be unverified.
     void markReference(uint32_t word) { markChild(word, kReached); }
     void markReference(const Handle* handle) { markReference(koda::toWord(handle)); }
-    void markFields(const Handle& object, Mark mark);
+    // For an object that lies outside the heap.
+    void markFieldsOf(const Handle& object);
     // Words of any meaning. Those that point into bodies take effect with pinBodies.
     void markConservatively(const void* begin, const void* end);
     void pinBodies();
@@ -27,6 +28,7 @@ class Marker {
   private:
     void markChild(uint32_t word, Mark mark);
     void markChildren(const Handle& handle, Mark mark);
+    void markFields(const Handle& object, Mark mark);
     void drain(Mark mark);
 
     std::vector<const Handle*> pending_;  // marked, but their children not yet

@@ -108,7 +108,7 @@ void scanNativeRoots(Marker& marker) {
     GlobalRoots::mark(marker);
     // They lie outside the heap, but a program that catches one can store a reference in it.
     for (const int index : {IEXC_NoClassDefFound, IEXC_OutOfMemory}) {
-        if (const Handle* exception = exceptionInternalObject(index)) marker.markFields(*exception, kReached);
+        if (const Handle* exception = exceptionInternalObject(index)) marker.markFieldsOf(*exception);
     }
     // Or else the next object to get the handle would be born locked.
     for (const ThinLock& lock : thinLocks.locks.first(heap.handles().size())) {

@@ -46,7 +46,7 @@ void raiseNotOwner(const char* detail) { SignalError(nullptr, "java/lang/Interna
 // ---- Thin locks ----
 
 // Null unless the caller holds the key's thin lock.
-ThinLock* ownThinLock(const void* key) {
+inline ThinLock* ownThinLock(const void* key) {
     ThinLock* lock = thinLocks.find(key);
     return lock && lock->owner.load(std::memory_order_relaxed) == locker.id ? lock : nullptr;
 }
