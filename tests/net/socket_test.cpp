@@ -1,6 +1,12 @@
 // Sockets and addresses over loopback, and the web-server example.
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
 
 #include "support/steps.h"
 
@@ -147,46 +153,58 @@ TEST(Socket, WorksWithHighDescriptors) {
     EXPECT_EQ(outputOf(result), "high.\n");
 }
 
+// Sends the data to a port, and returns what comes back. It reads only when it cannot send, so the peer's writes wait.
+std::string echoed(int port, std::string_view data) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int smallBuffer = 1 << 16;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallBuffer, sizeof smallBuffer);
+    const sockaddr_in peer{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
+    std::string received;
+    bool open = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0;
+    while (open) {
+        pollfd request{fd, static_cast<short>(data.empty() ? POLLIN : POLLIN | POLLOUT)};
+        if (poll(&request, 1, kTimeout.count()) <= 0) break;
+        char chunk[1 << 16];
+        if ((request.revents & ~POLLIN) == POLLOUT) {
+            data.remove_prefix(std::max<ssize_t>(0, send(fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL)));
+            if (data.empty()) shutdown(fd, SHUT_WR);
+        } else {
+            const ssize_t count = recv(fd, chunk, sizeof chunk, 0);
+            open = count > 0;
+            if (open) received.append(chunk, count);
+        }
+    }
+    close(fd);
+    return received;
+}
+
 TEST(Socket, CarriesTenMegabytesBothWaysWhileCollectionsRun) {
-    // Each end sends and receives at once, through buffers that are made anew, so that the collector moves the rest.
-    const std::string pumps = R"(
-        class Pump extends Thread {
-            static final int TOTAL = 10485760
-            Socket socket
-            boolean sending
-            static Pump launch(Socket socket, boolean sending) {
-                create Pump dup load socket put socket dup load sending put sending dup call start areturn
-            }
-            static int expected(int position) { load position load position push 251 idiv iadd int2byte ireturn }
-            public void run() { load this get sending ifeq receiving load this call sendAll return receiving: load this call receiveAll }
-            void sendAll() {
-                for block 0 128 {
-                    push 81921 newarray byte astore data
-                    for i 0 81920 { load data load i push 1 iadd load block push 81920 imul load i iadd call expected bastore }
-                    load this get socket call Socket.getOutputStream load data push 1 push 81920 call OutputStream.writeBytes
-                    load block push 7 iand ifne later  call System.gc  later:
-                }
-            }
-            void receiveAll() {
-                push 0 istore done
-            more:
-                push 50000 newarray byte astore data
-                load this get socket call Socket.getInputStream load data push 0 push 50000 call InputStream.readBytes dup istore n iflt wrong
-                for i 0 n { load data load i baload load done load i iadd call expected if_icmpne wrong }
-                load done load n iadd dup istore done get TOTAL if_icmplt more
-                load done println int
-                return
-            wrong:
-                println "wrong" push 1 call System.exit
-            }
-        })";
-    const Result result = runProgram(mainClass(R"(call pair
-        get near push true call Pump.launch pop  get near push false call Pump.launch pop
-        get far push true call Pump.launch pop  get far push false call Pump.launch pop)",
-                                               kSockets) +
-                                         pumps,
-                                     {.options = {"-ms1m"}});
-    EXPECT_EQ(outputOf(result), "10485760\n10485760\n");
+    // Each buffer is made behind garbage, so that a collection moves it if it may.
+    const ScratchDir dir;
+    Child server(vmCommand(mainClass(R"(
+        push 1 call listen  get listener call Socket.getPort println int
+        create Collector dup push true call Thread.setDaemon call Thread.start
+        get listener create Socket dup put far call Socket.accept
+    more:
+        push 5000 newarray byte pop  push 70001 newarray byte astore data
+        get far call Socket.getInputStream load data push 1 push 70000 call InputStream.readBytes dup istore n iflt done
+        get far call Socket.getOutputStream load data push 1 load n call OutputStream.writeBytes
+        goto more
+    done:
+        get far call Socket.close)",
+                                     kSockets) +
+                               R"(
+        class Collector extends Thread {
+            public void run() { again: for i 0 10 { push 90000 newarray byte pop }  push 5 call Thread.sleep  goto again }
+        })",
+                           {.options = {"-ms1m"}, .directory = dir.path()}));
+
+    std::string data(10 << 20, '\0');
+    std::minstd_rand random;
+    for (char& byte : data) byte = static_cast<char>(random() >> 8);
+    const std::string port = server.readLine().value_or("0");
+    EXPECT_TRUE(echoed(std::stoi(port), data) == data);
+    EXPECT_EQ(outputOf(server.wait()), port + "\n");
 }
 
 TEST(InetAddress, LooksUpHostsAndServices) {
