@@ -20,6 +20,7 @@ class Pad extends Window {
     static boolean open
 
     static Graphics make(int width, int height) {
+        push false put open
         new Pad dup get Scene.window get Scene.white load width load height call Window.<init>(Window, Color, int, int)
         dup put pad call Window.show
         call Probe.settle push true put open
@@ -31,7 +32,6 @@ class Pad extends Window {
     quiet:
     }
     static String look() { call Probe.settle get pad call Probe.of call Probe.picture areturn }
-    static void wipe() { get g push 0 push 0 push 999 push 999 call Graphics.clearRect }
     static void pen(int rgb) { get g load rgb call Color.of call Graphics.setForeground }
     static Font font(String family, int style, int size) {
         new Font dup get Scene.server load family load style load size call Font.<init>(WServer, String, int, int) areturn
@@ -69,7 +69,10 @@ class Pad extends Window {
 }
 )";
 
-std::string onPad(const std::string& body, const std::string& size = "push 8 push 5") {
+constexpr const char* kSmallPad = "push 8 push 5";
+constexpr const char* kTextPad = "push 90 push 40";
+
+std::string onPad(const std::string& body, const std::string& size = kSmallPad) {
     return test::runInScene(size + " call Pad.make astore g " + body, kPad);
 }
 
@@ -87,6 +90,18 @@ std::string attempt(const std::string& code) {
         catch NullPointerException { pop println "null" } catch ArrayIndexOutOfBoundsException { pop println "bounds" } )";
 }
 
+// Runs each piece of code on a new pad, and answers what it printed, followed by the pad's picture.
+test::Strings picturesOf(const test::Strings& pieces, const std::string& size = kSmallPad) {
+    std::string code;
+    for (const std::string& piece : pieces) {
+        code += size + " call Pad.make astore g " + piece + R"( call Pad.look print String print "|" )";
+    }
+    std::istringstream output(test::runInScene(code, kPad));
+    test::Strings pictures;
+    for (std::string picture; std::getline(output, picture, '|');) pictures.push_back(picture);
+    return pictures;
+}
+
 struct Drawn {
     std::string code;
     std::string rows;  // with a blank after each
@@ -94,10 +109,13 @@ struct Drawn {
 };
 
 void expectDrawn(std::initializer_list<Drawn> cases) {
+    test::Strings pieces, expected;
     for (Drawn each : cases) {
         std::ranges::replace(each.rows, ' ', '\n');
-        EXPECT_EQ(onPad(each.code + " call Pad.look print String"), each.exposes + each.rows) << each.code;
+        pieces.push_back(each.code);
+        expected.push_back(each.exposes + each.rows);
     }
+    EXPECT_THAT(picturesOf(pieces), testing::ElementsAreArray(expected));
 }
 
 const std::string kAllBlack = op("fillRect", "0 0 8 5");
@@ -224,30 +242,17 @@ TEST(Images, AreNotReadBackIntoABitmapThatDoesNotFit) {
     EXPECT_EQ(onPad(code), expected);
 }
 
-constexpr const char* kTextPad = "push 90 push 40";
-
-// Each piece of code draws on an empty pad with a fresh origin, scale and clip.
-std::vector<std::string> picturesOf(const test::Strings& pieces) {
-    std::string code;
-    for (const std::string& piece : pieces) {
-        code += piece + R"( call Pad.look print String print "|")" + op("setOrigin", "0 0") +
-                op("setScaling", "1.0f 1.0f") + op("clearClip") + "call Pad.wipe ";
-    }
-    std::istringstream output(onPad(code, kTextPad));
-    std::vector<std::string> pictures;
-    for (std::string picture; std::getline(output, picture, '|');) pictures.push_back(picture);
-    return pictures;
-}
-
 TEST(Text, IsTheSameFromEverySourceAndFollowsOriginScaleAndClip) {
-    const auto pictures = picturesOf({
-        op("drawString", R"("HE" 10 20)"),
-        R"(aload g push "xHE\u0000x" call Pad.bytes push 1 push 4 push 10 push 20 call Graphics.drawBytes)",
-        R"(aload g push "x\u0148E\u0100x" call Pad.chars push 1 push 4 push 10 push 20 call Graphics.drawChars)",
-        op("setOrigin", "4 6") + op("setScaling", "2.0f 7.0f") + op("drawString", R"("HE" 3 2)"),
-        op("clipRect", "0 0 90 21") + op("drawStringWidth", R"("HE" 10 20)") + "pop",
-        op("clipRect", "0 0 90 20") + op("drawString", R"("HE" 10 20)"),
-    });
+    const auto pictures = picturesOf(
+        {
+            op("drawString", R"("HE" 10 20)"),
+            R"(aload g push "xHE\u0000x" call Pad.bytes push 1 push 4 push 10 push 20 call Graphics.drawBytes)",
+            R"(aload g push "x\u0148E\u0100x" call Pad.chars push 1 push 4 push 10 push 20 call Graphics.drawChars)",
+            op("setOrigin", "4 6") + op("setScaling", "2.0f 7.0f") + op("drawString", R"("HE" 3 2)"),
+            op("clipRect", "0 0 90 21") + op("drawStringWidth", R"("HE" 10 20)") + "pop",
+            op("clipRect", "0 0 90 20") + op("drawString", R"("HE" 10 20)"),
+        },
+        kTextPad);
     ASSERT_EQ(pictures.size(), 6u) << pictures.back();
     for (size_t i = 1; i <= 4; ++i) EXPECT_EQ(pictures[i], pictures[0]) << i;
     EXPECT_NE(pictures[5], pictures[0]) << "the letters stand on row 20";
@@ -264,7 +269,7 @@ TEST(Text, LooksDifferentInEachFontButItalic) {
                          " call Pad.font dup aload g swap call Graphics.setFont call Font.dispose" +
                          op("drawString", R"("Text" 5 30)"));
     }
-    const auto pictures = picturesOf(pieces);
+    const auto pictures = picturesOf(pieces, kTextPad);
     ASSERT_EQ(pictures.size(), 7u) << pictures.back();
     EXPECT_EQ(std::set(pictures.begin(), pictures.end()).size(), 6u);
     EXPECT_EQ(pictures.back(), pictures.front());
