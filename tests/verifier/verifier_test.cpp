@@ -1,0 +1,291 @@
+// What the verifier accepts, and each of its complaints.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "harness.h"
+#include "support/programs.h"
+#include "verifier/verify.h"
+
+namespace {
+
+using testing::EndsWith;
+
+struct Case {
+    const char* text;
+    const char* complaints;  // one a line
+};
+
+// Defines all the classes with one loader, and gives the first.
+ClassClass* defineAll(const std::string& text) {
+    Handle* loader = test::newLoader();
+    std::vector<ClassClass*> classes;
+    for (const kasm::ClassFile& file : test::assemble(text)) classes.push_back(test::define(loader, file.bytes));
+    return classes.front();
+}
+
+std::string reportOn(ClassClass* cb) {
+    testing::internal::CaptureStderr();
+    const bool sound = test::linkAndVerify(cb);
+    return testing::internal::GetCapturedStderr() + (sound ? "passes" : "fails");
+}
+
+std::string expectedReport(const std::string& heading, const std::string& complaints) {
+    std::string report;
+    std::istringstream lines(complaints);
+    for (std::string line; std::getline(lines, line);) report += heading + ":\n" + line + '\n';
+    return report + (complaints.empty() ? "passes" : "fails");
+}
+
+void checkClasses(std::initializer_list<Case> cases) {
+    for (const auto& [text, complaints] : cases) {
+        EXPECT_EQ(reportOn(defineAll(text)), expectedReport("VERIFIER CLASS ERROR T", complaints)) << text;
+    }
+}
+
+// Each text is the body of a method whose one argument, n, is an int.
+void checkBodies(std::initializer_list<Case> cases) {
+    const std::string others = R"(
+        static String text  static long wide  static Left[] lefts  static Face face  int[] numbers }
+        class Parent { int inherited  static void take(Parent) {}  static void takeAll(Object[]) {} }
+        class Left extends Parent { int own  void act() {} }  class Right extends Parent {}
+        interface Face { void show(long) })";
+    for (const auto& [body, complaints] : cases) {
+        EXPECT_EQ(reportOn(defineAll("class T { static void f(int n) {" + std::string(body) + "}" + others)),
+                  expectedReport("VERIFIER ERROR T.f(I)V", complaints))
+            << body;
+    }
+}
+
+#define AT(offset) "Illegal operand found in instruction at offset " #offset
+
+TEST(ClassVerifier, ChecksThePool) {
+    checkClasses({
+        {"class T { const a = 1  const b = bytes 8 0 1 }", "Bad index in constant pool #2"},
+        {"class T { const a = bytes 7 0 0 }", "Bad index in constant pool #1"},
+        {"class T { const a = class T  const b = bytes 9 0 2 0 1 }", "Bad index in constant pool #3"},
+        {"class T { const a = bytes 12 0 0 0 2 }", "Bad index in constant pool #1"},
+        {"class T { const a = 1L  const b = bytes 12 0 2 0 4 }", "Bad index in constant pool."},
+        {R"(class T { const a = class "a.b" })", R"(Illegal Class name "a.b")"},
+        {R"(class T { const a = class "[V" })", R"(Illegal Class name "[V")"},
+        {R"(class T { const a = field T."1x":int })", R"(Illegal Field name "1x")"},
+        {R"(class T { const a = field T.x:"II" })", R"(Field "x" has illegal signature "II")"},
+        {R"(class T { const a = imethod T."<new>"():void })", R"(Illegal Method name "<new>")"},
+        {R"t(class T { const a = method T.m:"(I)" })t", R"t(Method "m" has illegal signature "(I)")t"},
+    });
+}
+
+TEST(ClassVerifier, RefusesAPoolThatIsNotAsItWasRead) {
+    const auto withType = [](uint8_t type) {
+        ClassClass* cb = defineAll("class T { const a = 5 }");
+        cb->constantpool[0].types.get()[1] = type;
+        cb->constantpool[1].clazz = classobject;
+        return reportOn(cb);
+    };
+    EXPECT_THAT(withType(0x87), EndsWith("\nImproperly resolved constant pool #1\nfails"));
+    EXPECT_THAT(withType(0x8A), EndsWith("\nImproperly resolved constant pool #1\nfails"));
+    EXPECT_THAT(withType(0x03), EndsWith("\nImproperly unresolved constant pool #1\nfails"));
+}
+
+TEST(ClassVerifier, ChecksMembersAndAncestors) {
+    checkClasses({
+        {R"(class T { int $x, _1, "\u00e9t\u00e9"  int[][] a  native void m(int)  abstract T n() })", ""},
+        {R"(class T { int "<init>", "a/b", ""  "[V" v  "LT" t  native "(V)V" m })",
+         "Method \"m\" has illegal signature \"(V)V\"\nIllegal Field name \"<init>\"\nIllegal Field name \"a/b\"\n"
+         "Illegal Field name \"\"\nField \"v\" has illegal signature \"[V\"\nField \"t\" has illegal signature \"LT\""},
+        {"class T extends String { void unchecked() { pop } }", "Class T is subclass of final class java/lang/String"},
+        {"class T extends Thread { void notify() {} }", "Class T overrides final method notify.()V"},
+        {"class T { static native int hashCode() }", "Class T mixes static and dynamic method hashCode.()I"},
+        {"class T extends Thread { void yield() {} }", "Class T mixes static and dynamic method yield.()V"},
+        {"0x200 class T extends Thread {}", "Interface T has superclass java/lang/Thread"},
+    });
+
+    // The linker refuses such a class before the verifier could.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(VerifyClass(defineAll("class T extends none {}")));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), EndsWith("\nClass T does not have superclass\n"));
+}
+
+TEST(CodeVerifier, ChecksEachInstructionEvenIfItIsNeverReached) {
+    checkBodies({
+        {"exact", "Empty code"},
+        {"nop bytes 220", "Illegal instruction found at offset 1"},
+        {"exact nop bytes 17 0", "Code stops in the middle of instruction  starting at offset 1"},
+        {"bytes 170 0 0 0 0 0", "Code stops in the middle of instruction  starting at offset 0"},
+        {"load n tableswitch { 0: a 1000: a default: a } a:", ""},
+        {"load n tableswitch { 0: a 1001: a default: a } a:", "Illegal instruction found at offset 1"},
+        {"bytes 170 0 0 0  0 0 0 0  127 255 255 255  128 0 0 0", "Illegal instruction found at offset 0"},
+        {"bytes 171 0 0 0  0 0 0 0  255 255 255 255", "Illegal instruction found at offset 0"},
+        {"load n tableswitch { 0: a default: 1 } a:", "Illegal default target in switch\n" AT(1)},
+        {"load n lookupswitch { 0: a 1: 999 default: a } a:", "Illegal branch in opc_tableswitch\n" AT(1)},
+        {"goto 1 goto -4", "Illegal target of jump or branch\n" AT(0) "\nIllegal target of jump or branch\n" AT(3)},
+        {"return locals 5 iload 5", "Illegal local variable number\n" AT(1)},
+        {"return locals 4 dstore_3", "Illegal local variable number\n" AT(1)},
+        {"locals 1 iinc 1 1", "Illegal local variable number\n" AT(0)},
+        {"ldc1 5L", "Illegal type in constant pool\n" AT(0)},
+        {"getstatic #1", "Illegal type in constant pool\n" AT(0)},
+        {"ldc2 #999", "Illegal constant pool index\n" AT(0)},
+        {"new #0", "Illegal constant pool index\n" AT(0)},
+        {"new int[]", AT(0)},
+        {"multianewarray int[][] 3", AT(0)},
+        {"multianewarray int[][] 0", AT(0)},
+        {"newarray boolean", "Bad type passed to opc_newarray\n" AT(0)},
+        {"return getfield_quick 200 0", "Quick instructions shouldn't appear yet.\n" AT(1)},
+        {"nop return handler any 0 2 1", "Illegal exception table range"},
+        {"nop nop handler any 1 0 1", "Illegal exception table range"},
+        {"nop handler any 0 1 0", "Illegal exception table handler"},
+        {"nop handler #999 0 1 1", "Illegal constant pool index"},
+        {"nop handler #1 0 1 1", "Illegal type in constant pool"},
+    });
+}
+
+TEST(CodeVerifier, ChecksTheStack) {
+    checkBodies({
+        {"load n iadd", "Unable to pop operand off an empty stack"},
+        {"load n dup_x1", "Unable to pop operand off an empty stack"},
+        {"stack 1 push 1L", "Stack size too large"},
+        {"stack 0 try { nop } catch any { pop }", "Stack size too large"},
+        {"exact nop", "Falling off the end of the code"},
+        {"load n load n ifeq join load n join:", "Inconsistent stack height 2 != 1"},
+        {"load n verifystack", "opc_verifystack called when stack non-zero"},
+        {"push null ineg", "Expecting to find integer on stack"},
+        {"load n fneg", "Expecting to find float on stack"},
+        {"push 1L dneg", "Expecting to find double on stack"},
+        {"load n load n l2i", "Expecting to find long on stack"},
+        {"load n astore x", "Expecting to find object/array on stack"},
+        {"get lefts checkcast Object", "Expecting to find object on stack"},
+        {"push 1f ifeq a a:", "Expecting to find object, array, or int on stack"},
+        {"get text arraylength", "Expecting to find array on stack"},
+        {"push null load n iaload", "Expecting to find array of ints on stack"},
+        {"load n newarray int load n laload", "Expecting to find array of longs on stack"},
+        {"get lefts load n push 1f fastore", "Expecting to find array of floats on stack"},
+        {"load n anewarray double[] load n daload", "Expecting to find array of doubles on stack"},
+        {"load n newarray char load n baload", "Expecting to find array of bytes on stack"},
+        {"load n newarray short load n load n castore", "Expecting to find array of chars on stack"},
+        {"load n newarray byte load n saload", "Expecting to find array of shorts on stack"},
+        {"load n newarray int load n aaload", "Expecting to find array of objects or arrays on stack"},
+        {"push 1.0 dup2 dadd push 1L dup2_x2 pop2 pop2 load n dup_x2 pop lneg dup2_x1 pop2 ineg", ""},
+        {"push 1.0 dup", "Attempt to split long or double on the stack"},
+        {"load n push 1L swap", "Attempt to split long or double on the stack"},
+        {"push 1L load n pop2", "Attempt to split long or double on the stack"},
+        {"push 1L load n dup_x1", "Attempt to split long or double on the stack"},
+        {"push 1L load n load n dup_x2", "Attempt to split long or double on the stack"},
+        {"load n ifeq a push 1L goto b a: get text get text b: lneg", "Expecting to find long on stack"},
+    });
+}
+
+TEST(CodeVerifier, ChecksTheRegisters) {
+    checkBodies({
+        {"locals 0", "Arguments can't fit into locals"},
+        {"iload_1", "Accessing value from uninitialized register 1"},
+        {"load n ifeq a get text astore_1 a: aload_1", "Accessing value from uninitialized register 1"},
+        {"lload_0", "Accessing value from uninitialized register pair 0/1"},
+        {"load n istore_3 aload_3", "Register 3 contains wrong type"},
+        {"load n istore_3 iload_2", "Register 2 contains wrong type"},
+        {"push 1L lstore_1 get text astore_2 lload_1", "Register pair 1/2 contains wrong type"},
+        {"push 1L lstore_1 dload_1", "Register pair 1/2 contains wrong type"},
+        {"get text astore_1 load n istore_2 top: aload_1 pop load n istore_1 goto top", "Register 1 contains wrong type"},
+        {"load n istore x try { get text astore x } catch any { aload x }", "Accessing value from uninitialized register 1"},
+        {"get text astore x try { push 5 istore x } catch any { aload x }", "Accessing value from uninitialized register 1"},
+        {"load n istore x get text from: astore x to: return caught: aload x handler any from to caught",
+         "Accessing value from uninitialized register 1"},
+    });
+}
+
+TEST(CodeVerifier, ChecksClassesOfValues) {
+    checkBodies({
+        {"load n ireturn", "Wrong return type in function"},
+        {"load n ifeq a new Left goto b a: new Right b: get Parent.inherited", ""},
+        {"load n ifeq a new Left goto b a: new Right b: get Left.own", "Incompatible type for getting or setting field"},
+        {"load n ifeq a push null goto b a: new Left b: get Left.own", ""},
+        {"new Left astore x top: load x get Parent.inherited pop new Right astore x goto top", ""},
+        {"new Parent load n put Left.own", "Incompatible type for getting or setting field"},
+        {"new Left put text", "Incompatible value for setting field"},
+        {"new T load n newarray byte put numbers", "Incompatible value for setting field"},
+        {"load n anewarray Parent put lefts", "Incompatible value for setting field"},
+        {"load n put wide", "Expecting to find long on stack"},
+        {"new Right call Left.act", "Incompatible object argument for function call"},
+        {"get face call Parent.take", "Incompatible argument to function"},
+        {"new Left call Parent.take  get lefts call Parent.takeAll  load n anewarray int[] call Parent.takeAll", ""},
+        {"load n newarray int call Parent.takeAll", "Incompatible argument to function"},
+        {"new Object put face  new Left push 1L call Face.show", ""},
+        {"get face push 1L invokeinterface Face.show 2", "Wrong argument count for opc_invokeinterface"},
+        {"get lefts load n get text aastore  load n newarray 1 load n get lefts aastore", ""},
+        {"load n anewarray int[] load n load n newarray byte aastore",
+         "Incompatible types for storing into array of arrays or objects"},
+        {"new Left newfromname", "String required"},
+        {"try { nop } catch Left { get Left.own pop }", ""},
+        {"try { nop } catch any { get Left.own pop }", "Incompatible type for getting or setting field"},
+        {R"(new "Gone" call Parent.take)", "Cannot find class Gone\nIncompatible argument to function"},
+    });
+}
+
+TEST(CodeVerifier, FollowsSubroutinesBackToEachCaller) {
+    checkBodies({
+        {"jsr s pop return  s: astore r ret r", "Unable to pop operand off an empty stack"},
+        {"exact goto a  s: astore r ret r  a: jsr s", "Falling off the end of the code"},
+        {"ret n", "Register 0 contains wrong type"},
+        {"jsr s return  s: astore r iinc r 1 ret r", "Register 1 contains wrong type"},
+        {"jsr s return  s: istore r iload r istore r ret r", "Register 1 contains wrong type"},
+        {"jsr s return  s: astore r aload r athrow", "Expecting to find object on stack"},
+        {"load n ifeq b jsr s return  b: jsr t return  s: nop t: astore r", "Expecting to find object/array on stack"},
+        // Each caller keeps the registers that the subroutine leaves alone, and only those.
+        {"get text astore x jsr s aload x pop  load n istore x jsr s iload x return  s: astore r ret r", ""},
+        {"get text astore x jsr s aload x return  s: astore r load n istore x ret r", "Register 1 contains wrong type"},
+        {"get text astore x jsr s aload x return  s: astore r load n ifeq a load n istore x a: ret r",
+         "Register 1 contains wrong type"},
+        {"get text astore x jsr s aload x return  s: load n istore x astore r ret r", "Register 1 contains wrong type"},
+        {"get text astore x jsr s aload x return  s: astore r jsr t ret r  t: astore q load n istore x ret q",
+         "Register 1 contains wrong type"},
+        // An address that was kept from an earlier call knows of what has been written since.
+        {"get text astore x jsr s aload x pop  load n istore x jsr t return  s: astore r ret r  t: pop ret r",
+         "Register 1 contains wrong type"},
+    });
+}
+
+TEST(Verifier, PassesSoundClassesOnceAndForAll) {
+    ClassClass* cb = defineAll(test::readFile(test::sourceDir() + "/tests/verifier/subject.kasm"));
+    ASSERT_EQ(reportOn(cb), "passes");
+    cb->methods[0].code[0] = 255;
+    EXPECT_EQ(reportOn(cb), "passes");
+}
+
+TEST(Verifier, PassesTheClassLibraryAndTheExamples) {
+    for (const std::string& root : {test::classesDir(), test::examplesDir()}) {
+        test::Command command{{test::programPath("clsdump"), "-verify"}, {}, "", root};
+        std::string verdicts;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".class") continue;
+            command.arguments.push_back(entry.path().lexically_relative(root).replace_extension());
+            verdicts += "Class " + command.arguments.back() + " succeeds\n";
+        }
+        EXPECT_EQ(test::outputOf(test::run(command)), verdicts);
+    }
+}
+
+TEST(Verifier, TracesTheDataflow) {
+    const auto traced = [](int level) {
+        ClassClass* cb = defineAll(R"(class T { static long n  static void f(T[] all) {
+            top: try { get n lstore_1 } catch any { athrow } aload_0 ifne top } })");
+        verify_verbose = level;
+        testing::internal::CaptureStdout();
+        test::linkAndVerify(cb);
+        verify_verbose = 0;
+        return std::regex_replace(testing::internal::GetCapturedStdout(), std::regex("0x[0-9a-f]+"), "0x");
+    };
+    EXPECT_EQ(traced(1),
+              "Looking at T.f([LT;)V 0x\n"
+              "  Instruction 0: (){[A]}  getstatic(10)  <T.n J>  [1! 3*! ]  (L){[A]}\n"
+              "  Instruction 1: (L){[A]}  lstore(1)  [2! 3*! ]  (){[A]Ll}\n"
+              "  Instruction 2: (){[A]Ll}  goto(4)  [4! ]  (){[A]Ll}\n"
+              "  Instruction 3: (A){[A]}  athrow(0)  []  (){[A]}\n"
+              "  Instruction 4: (){[A]Ll}  aload(0)  [5! ]  ([A]){[A]Ll}\n"
+              "  Instruction 5: ([A]){[A]Ll}  ifne(0)  [6! 0 ]  (){[A]Ll}\n"
+              "  Instruction 6: (){[A]Ll}  return(0)  []  (){[A]Ll}\n"
+              "Okay\n");
+    EXPECT_THAT(traced(2), testing::HasSubstr("  Instruction 3: (/java/lang/Object/){[/T/]}  athrow(0)"));
+}
+
+}  // namespace
