@@ -106,7 +106,7 @@ class Quarantine {
 
 constinit std::array<FreeList, sizeClassOf(kLargestSmall).index + 1> freeLists;
 constinit Chunk chunk;
-constinit Quarantine quarantine;
+[[maybe_unused]] constinit Quarantine quarantine;
 
 bool isLarge(size_t bytes) { return bytes > kLargestSmall - kOverhead; }
 

@@ -110,12 +110,12 @@ std::vector<TypeName> readTypeNames(Cursor& in) {
     return names;
 }
 
-void readAncestors(Cursor& in, ClassDecl& decl) {
+void readAncestors(Cursor& in, ClassDecl& decl, bool isInterface) {
     if (decl.name != "java/lang/Object") decl.superclass = TypeName{"java/lang/Object", false, in};
     if (in.accept("extends")) {
         if (in.accept("none")) {
             decl.superclass.reset();
-        } else if (decl.access & kInterface) {
+        } else if (isInterface) {
             decl.interfaces = readTypeNames(in);
         } else {
             decl.superclass = readTypeName(in);
@@ -127,13 +127,14 @@ void readAncestors(Cursor& in, ClassDecl& decl) {
 ClassDecl readClass(Cursor& in) {
     ClassDecl decl{in};
     decl.access = readModifiers(in);
-    if (in.accept("interface")) {
+    const bool isInterface = in.accept("interface");
+    if (isInterface) {
         decl.access |= kInterface;
     } else {
         in.expect("class");
     }
     decl.name = in.name();
-    readAncestors(in, decl);
+    readAncestors(in, decl, isInterface);
     in.expect("{");
     while (!in.accept("}")) readClassItem(in, decl);
     return decl;

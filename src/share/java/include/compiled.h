@@ -19,5 +19,5 @@ VM_EXPORT int InstanceOf(Handle* object, ClassClass* cb);
 // The characters are not copied. They lie in the low region, outside the heap.
 VM_EXPORT Hjava_lang_String* StringObject(unicode* characters, int32_t length);
 
-VM_EXPORT [[noreturn]] void Throw(Handle* exception);
-VM_EXPORT [[noreturn]] void ThrowArrayLengthException();
+VM_EXPORT __attribute__((noreturn)) void Throw(Handle* exception);
+VM_EXPORT __attribute__((noreturn)) void ThrowArrayLengthException();

@@ -15,7 +15,7 @@ inline bool claimExit() {
 [[noreturn]] void out_of_memory();
 
 // Dumps every thread, then panics.
-VM_EXPORT [[noreturn]] void assertionFailed(const char* file, int line);
+VM_EXPORT __attribute__((noreturn)) void assertionFailed(const char* file, int line);
 
 // Checked in every build. What only the debug build checks uses assert.
 #define sysAssert(condition) (__builtin_expect(!!(condition), 1) ? void() : assertionFailed(__FILE__, __LINE__))

@@ -159,7 +159,7 @@ int sysThreadCreate(int32_t stack_size, unsigned flags, void (*entry)(void*), sy
 VM_EXPORT void sysThreadInit(sys_thread_t* thread, const void* stack_top);
 VM_EXPORT sys_thread_t* sysThreadSelf();
 // Deletes the caller's ExecEnv and releases its monitors, then unwinds its stack.
-VM_EXPORT [[noreturn]] void sysThreadExit();
+VM_EXPORT __attribute__((noreturn)) void sysThreadExit();
 void sysThreadYield();
 
 // The safe point. `self` is the caller's record, or null.
