@@ -103,9 +103,12 @@ TEST(Assembler, ShortReferencesNameTheDeclaringClass) {
         {"create Base", "new p/Base dup invokenonvirtual java/lang/Object.<init>():void"},
     };
     const auto with = [](const std::string& body) {
-        return hexOfClass("class p/A extends Base implements Runnable { private native String secret()"
-                          "    void f(int) {" + body + "} }"
-                          "class p/Base { static long count  void f() {}  void f(long) {} }  class p/String {}");
+        return hexOfClass(
+            "class p/A extends Base implements Runnable { private native String secret()"
+            "    void f(int) {" +
+            body +
+            "} }"
+            "class p/Base { static long count  void f() {}  void f(long) {} }  class p/String {}");
     };
     for (const auto& [brief, full] : cases) EXPECT_EQ(with(brief), with(full)) << brief;
 }
@@ -141,7 +144,8 @@ TEST(Kasm, WritesOnlyTheClassesOfItsSourcesAndNothingAfterAFault) {
     dir.write("bad.kasm", "\nclass Bad extends Nothing {}");
     const std::string kasm = test::programPath("kasm");
 
-    const test::Result failed = test::run({{kasm, "-d", "out", "-I", "lib", "good.kasm", "bad.kasm"}, {}, "", dir.path()});
+    const test::Result failed =
+        test::run({{kasm, "-d", "out", "-I", "lib", "good.kasm", "bad.kasm"}, {}, "", dir.path()});
     EXPECT_EQ(test::outputOf(failed), "[status 1]\n[err]\nbad.kasm:2: unknown class Nothing\n");
     EXPECT_FALSE(test::fileExists(dir / "out"));
 

@@ -10,7 +10,8 @@ std::string printedBy(const std::string& body, const test::VmOptions& options = 
 }
 
 TEST(Library, TheGreetingRuns) {
-    EXPECT_EQ(test::outputOf(test::run({.arguments = {test::programPath("vmrun"), "Hello"}, .directory = test::examplesDir()})),
+    EXPECT_EQ(test::outputOf(
+                  test::run({.arguments = {test::programPath("vmrun"), "Hello"}, .directory = test::examplesDir()})),
               "Hello from Koda VM!\n");
 }
 

@@ -11,8 +11,9 @@ using testing::HasSubstr;
 
 // Runs the body as loaded code. Gives what it prints, and then the exception that ends it.
 test::Result attempt(const std::string& body, const std::string& loaded = "", const std::string& trusted = "") {
-    return test::runLoaded("public class Loaded { public <init>() { try {" + body + " return } catch any { println Object } } }" + loaded,
-                           trusted);
+    return test::runLoaded(
+        "public class Loaded { public <init>() { try {" + body + " return } catch any { println Object } } }" + loaded,
+        trusted);
 }
 
 std::string outcomeOf(const std::string& body, const std::string& loaded = "", const std::string& trusted = "") {
@@ -37,8 +38,10 @@ const std::string kTrustedBox = R"(
 
 TEST(LoadedCode, AnInterfaceGivesNoAccessToFieldsOrSlots) {
     const std::string wide = "public interface Wide { public int far  public void act() {} }";
-    EXPECT_EQ(outcomeOf("create Object push 1 putfield Wide.far", wide), kClassChange + "Wide: field far belongs to an interface\n");
-    EXPECT_EQ(outcomeOf("create Object invokevirtual Wide.act", wide), kClassChange + "Wide: method act()V belongs to an interface\n");
+    EXPECT_EQ(outcomeOf("create Object push 1 putfield Wide.far", wide),
+              kClassChange + "Wide: field far belongs to an interface\n");
+    EXPECT_EQ(outcomeOf("create Object invokevirtual Wide.act", wide),
+              kClassChange + "Wide: method act()V belongs to an interface\n");
 }
 
 TEST(LoadedCode, ANamesakeCannotCrossALink) {
@@ -48,7 +51,8 @@ TEST(LoadedCode, ANamesakeCannotCrossALink) {
         {"create Host create Box call Opener.open", "Host: method open(LBox;)V names other classes"},
         {"create Thief call Host.offer", "Thief: method open(LBox;)V names other classes"},
     };
-    const std::string thief = "public class Thief implements Opener { static { create Box pop }  public void open(Box) {} }";
+    const std::string thief =
+        "public class Thief implements Opener { static { create Box pop }  public void open(Box) {} }";
     for (const auto& [body, detail] : cases) {
         EXPECT_EQ(outcomeOf(body, kForgedBox + thief, kTrustedBox), kClassChange + detail + '\n');
     }
@@ -60,8 +64,8 @@ TEST(LoadedCode, ALinkDecidesWhatANameMeansFromThenOn) {
 }
 
 TEST(LoadedCode, AnOverridingMethodMeansTheSameClasses) {
-    const test::Result result =
-        attempt("create Box pop create Heir", kForgedBox + "class Heir extends Host { void open(Box) {} }", kTrustedBox);
+    const test::Result result = attempt("create Box pop create Heir",
+                                        kForgedBox + "class Heir extends Host { void open(Box) {} }", kTrustedBox);
     EXPECT_THAT(result.out, HasSubstr("UnloadableClassException: Heir"));
     EXPECT_THAT(result.err, HasSubstr("Method open(LBox;)V names other classes than in Host"));
 }
@@ -69,12 +73,14 @@ TEST(LoadedCode, AnOverridingMethodMeansTheSameClasses) {
 TEST(LoadedCode, AHandlerDoesNotCatchANamesake) {
     const std::string job = "class Job implements Runnable { public void run() { create Box athrow } }";
     EXPECT_EQ(outcomeOf("create Job call Host.guard", kForgedBox + job, kTrustedBox), "Box[word=64]\n");
-    EXPECT_EQ(outcomeOf("create Box pop  try { call Host.fail } catch Box { push 64 put Box.word }", kForgedBox, kTrustedBox),
-              "Box[word=NULL]\n");
+    EXPECT_EQ(
+        outcomeOf("create Box pop  try { call Host.fail } catch Box { push 64 put Box.word }", kForgedBox, kTrustedBox),
+        "Box[word=NULL]\n");
 }
 
 TEST(LoadedCode, CannotBringItsOwnString) {
-    EXPECT_EQ(outcomeOf("push \"text\" getfield String.value:int println int", "public class java/lang/String { public int value }"),
+    EXPECT_EQ(outcomeOf("push \"text\" getfield String.value:int println int",
+                        "public class java/lang/String { public int value }"),
               kClassChange + "java.lang.String: field value not found\n");
 }
 

@@ -99,9 +99,9 @@ TEST(Mutants, ThatPassTheVerifierCannotCrashTheMachine) {
     int number = 0;
     for (const Image& mutant : survivors) kasm::writeClassFile(dir / "loaded", {std::to_string(number++), mutant});
     for (const kasm::ClassFile& file : others) kasm::writeClassFile(dir / "loaded", file);
-    const test::Result result = test::runProgram(
-        std::string(kHost) + test::kLoaderText,
-        {.options = {"-ms32m"}, .arguments = {std::to_string(number)}, .directory = dir.path()});
+    const test::Result result =
+        test::runProgram(std::string(kHost) + test::kLoaderText,
+                         {.options = {"-ms32m"}, .arguments = {std::to_string(number)}, .directory = dir.path()});
     EXPECT_EQ(result.status, 0) << result;
     EXPECT_TRUE(result.plain().out.ends_with("survived\n")) << result;
 }

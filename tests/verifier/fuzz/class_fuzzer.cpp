@@ -1,4 +1,5 @@
-// The libFuzzer target: any bytes through the reader, the linker and the verifier. `run`, beside it, builds and runs it.
+// The libFuzzer target: any bytes through the reader, the linker and the verifier. `run`, beside it, builds and runs
+// it.
 #include "harness.h"
 #include "support/programs.h"
 #include "verifier/verify.h"

@@ -8,6 +8,7 @@
 
 #include "alloc.h"
 #include "classes/linker.h"
+#include "classes/namespaces.h"
 #include "classes/record.h"
 #include "exceptions.h"
 #include "panic.h"
@@ -116,20 +117,31 @@ fieldblock* findMember(const ClassClass* cb, bool isMethod, uint32_t ID) {
     return nullptr;
 }
 
+// Why the types that the verifier went by would not hold for this member; null when they do.
+const char* typeMismatch(const ClassClass* user, const fieldblock* member) {
+    if (!user) return nullptr;
+    // Any object passes for an interface, and so need not have the field or the slot.
+    const bool ofInterface = (member->clazz->access & ACC_INTERFACE) && !(member->access & ACC_STATIC);
+    if (user->loader && ofInterface) return " belongs to an interface";
+    return shareNames(user, member->clazz, member->signature) ? nullptr : " names other classes";
+}
+
 Value memberValue(const Request& request, cp_item_type cell, bool isMethod) {
     if (!resolvePart(request, firstIndex(cell), CONSTANT_Class)) return std::nullopt;
     if (!resolvePart(request, secondIndex(cell), CONSTANT_NameAndType)) return std::nullopt;
     const ClassClass* cb = request.pool[firstIndex(cell)].clazz;
     const uint32_t ID = request.pool[secondIndex(cell)].i;
     fieldblock* member = findMember(cb, isMethod, ID);
-    if (member && VerifyFieldAccess(request.accessor, cb, member->access, true)) return cp_item_type{.fb = member};
+    const bool accessible = member && VerifyFieldAccess(request.accessor, cb, member->access, true);
+    const char* mismatch = accessible ? typeMismatch(request.current, member) : " not found";
+    if (!mismatch) return cp_item_type{.fb = member};
 
     char dotted[kMaxDetail + 1];
     const std::string owner = classname2string(cb->name, dotted, sizeof dotted);
     const std::string name = std::string(memberName(ID)) + (isMethod ? memberSignature(ID) : "");
-    if (member) return fail(request, "IllegalAccessException", owner + "." + name);
+    if (member && !accessible) return fail(request, "IllegalAccessException", owner + "." + name);
     return fail(request, "IncompatibleClassChangeException",
-                owner + (isMethod ? ": method " : ": field ") + name + " not found");
+                owner + (isMethod ? ": method " : ": field ") + name + mismatch);
 }
 
 // ---- Entries ----

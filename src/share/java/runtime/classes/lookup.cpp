@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "classes/linker.h"
+#include "classes/namespaces.h"
 #include "exceptions.h"
 #include "signature.h"
 
@@ -21,30 +22,39 @@ ClassClass* linked(ExecEnv* ee, ClassClass* cb, bool resolve) {
     return failure ? nullptr : cb;
 }
 
-// An array class belongs to the loader of its innermost elements. Null when that is not the loader of `from`.
+// An array class belongs to the loader of its innermost elements. Null when they have none.
 ClassClass* FindClassLoaderArrayClass(ExecEnv* ee, const char* name, ClassClass* from) {
-    if (ClassClass* cb = findInTable(name, from->loader)) return cb;
     const char* element = name + std::strspn(name, "[");
     if (*element != SIGNATURE_CLASS) return nullptr;
     std::string elementName;
     copyclassname(element, elementName);
     const ClassClass* elementClass = FindClassFromClass(ee, elementName.c_str(), false, from);
-    if (!elementClass || elementClass->loader != from->loader) return nullptr;
+    if (!elementClass || !elementClass->loader) return nullptr;
 
     ClassLock lock;
-    if (ClassClass* cb = findInTable(name, from->loader)) return cb;
+    if (ClassClass* cb = findInTable(name, elementClass->loader)) return cb;
     ClassClass* cb = createFakeArrayClass(name);
     if (!cb) return nullptr;
-    cb->loader = from->loader;
+    cb->loader = elementClass->loader;
     AddBinClass(cb);
     return cb;
 }
 
+// A loader is asked only for a name that has no meaning yet. A class of another name is no answer, and neither is a
+// second definition, which its own loader does not know by that name.
 ClassClass* askLoader(ExecEnv* ee, const char* name, bool resolve, ClassClass* from) {
-    const ClassLoaderCallback callback = class_loader_func;
-    if (!from || !from->loader || !callback) return nullptr;
+    if (!from || !from->loader) return nullptr;
+    if (ClassClass* cb = boundClass(from->loader, name)) return cb;
     if (name[0] == SIGNATURE_ARRAY) return FindClassLoaderArrayClass(ee, name, from);
-    return callback(from->loader, name, resolve);
+    const ClassLoaderCallback callback = class_loader_func;
+    ClassClass* cb = callback ? callback(from->loader, name, resolve) : nullptr;
+    return cb && std::string_view(cb->name) == name && bindName(cb->loader, cb) ? cb : nullptr;
+}
+
+// The name may have been given a meaning while the loader ran. An array's follows from that of its elements.
+ClassClass* settled(ClassClass* cb, const ClassClass* from) {
+    if (!cb || !from || !from->loader || isArrayClass(cb) || bindName(from->loader, cb)) return cb;
+    return boundClass(from->loader, cb->name);
 }
 
 }  // namespace
@@ -69,7 +79,7 @@ ClassClass* FindClassFromClass(ExecEnv* ee, const char* name, bool resolve, Clas
         if (cb && !threadDeathPending(own)) exceptionClear(own);
     }
     // A loader need not have resolved the class, though it was asked to.
-    return linked(ee ? ee : own, cb, resolve);
+    return linked(ee ? ee : own, settled(cb, from), resolve);
 }
 
 ClassClass* FindClass(ExecEnv* ee, const char* name, bool resolve) {

@@ -43,6 +43,11 @@ bool bindName(const Handle* loader, ClassClass* cb) {
     return meaning.cb == cb;
 }
 
+bool answersToName(const ClassClass* user, ClassClass* cb) {
+    if (user->loader == cb->loader) return true;
+    return user->loader ? bindName(user->loader, cb) : !findOrImport(cb->name);
+}
+
 bool shareNames(const ClassClass* a, const ClassClass* b, const char* signature) {
     if (a->loader == b->loader) return true;
     std::string name;

@@ -14,5 +14,8 @@ ClassClass* boundClass(const Handle* loader, const char* name);
 // Makes the class's name mean that class to the loader. False when it means another already.
 bool bindName(const Handle* loader, ClassClass* cb);
 
+// Whether code of `user` that goes by this class's name may be given an instance of it.
+bool answersToName(const ClassClass* user, ClassClass* cb);
+
 // False when a name in the signature means different classes to the two.
 bool shareNames(const ClassClass* a, const ClassClass* b, const char* signature);

@@ -210,7 +210,11 @@ INSTRUCTION(opc_invokeinterface_quick) {
         const methodtable* table = methodTableFor(receiver);
         const uint8_t slot = __atomic_load_n(m.ip->pc + kCachedSlotByte, __ATOMIC_RELAXED);
         methodblock* mb = slot < table->classdescriptor->methodtable_size ? table->methods[slot] : nullptr;
-        if (mb && mb->fb.ID == m.ip->call.selector && !(mb->fb.access & ACC_STATIC)) return m.invoke(mb, args);
+        // A call from one loader's class to another's is checked by the search. Only a method's code caches a slot.
+        if (mb && mb->fb.ID == m.ip->call.selector && !(mb->fb.access & ACC_STATIC) &&
+            mb->fb.clazz->loader == m.frame->current_method->fb.clazz->loader) {
+            return m.invoke(mb, args);
+        }
         searchAndInvoke(m.ip, args, m.ee, m.attention);
         return Flow::Leave;
     });

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "alloc.h"
+#include "classes.h"
+#include "classes/namespaces.h"
 #include "exceptions.h"
 #include "interpreter/quicken.h"
 #include "interpreter/slow_paths.h"
@@ -88,6 +90,19 @@ bool checkCast(Handle* object, ClassClass* cb, ExecEnv* ee) {
     return !exceptionOccurred(ee);
 }
 
+// An interface call finds its method by name alone, so resolution has checked nothing about it.
+static bool mayLink(const ClassClass* caller, const methodblock* mb, ExecEnv* ee) {
+    const fieldblock& method = mb->fb;
+    if (caller->loader == method.clazz->loader) return true;
+    if (caller->loader && (method.access & ACC_PRIVATE)) {
+        raise(ee, "java/lang/IllegalAccessException", method.name);
+        return false;
+    }
+    if (shareNames(caller, method.clazz, method.signature)) return true;
+    raiseClassChange(ee, method.clazz, ": method %s%s names other classes", method.name, method.signature);
+    return false;
+}
+
 methodblock* findInterfaceMethod(const Cell* ip, Handle* receiver, ExecEnv* ee) {
     const methodtable* table = methodTableFor(receiver);
     const ClassClass* cb = table->classdescriptor;
@@ -100,7 +115,9 @@ methodblock* findInterfaceMethod(const Cell* ip, Handle* receiver, ExecEnv* ee) 
             raiseClassChange(ee, cb, ": method %s%s used to be dynamic", mb->fb.name, mb->fb.signature);
             return nullptr;
         }
-        __atomic_store_n(ip->pc + kCachedSlotByte, slot, __ATOMIC_RELAXED);
+        const methodblock* caller = ee->current_frame->current_method;
+        if (!mayLink(caller ? caller->fb.clazz : classobject, mb, ee)) return nullptr;
+        if (caller) __atomic_store_n(ip->pc + kCachedSlotByte, slot, __ATOMIC_RELAXED);
         return mb;
     }
     raiseClassChange(ee, cb, ": dynamic method %s%s not found", memberName(key), memberSignature(key));

@@ -10,6 +10,7 @@
 
 #include "alloc.h"
 #include "classes.h"
+#include "classes/namespaces.h"
 #include "javastring.h"
 #include "koda/memory.h"
 #include "objects.h"
@@ -77,9 +78,10 @@ bool attachDetail(Hjava_lang_Exception* exception, const char* detail, ExecEnv* 
     return !exceptionOccurred(ee) || ee->exception.exc == lastRaisedHere;
 }
 
-bool hasClassNamed(const Handle* object, const char* name) {
-    for (const ClassClass* cb = classOf(object); cb; cb = superclassOf(cb)) {
-        if (std::strcmp(cb->name, name) == 0) return true;
+// By name, but a namesake of the class that the handler means would be taken for that class, fields and all.
+bool catches(const ClassClass* catcher, const char* name, const Handle* object) {
+    for (ClassClass* cb = classOf(object); cb; cb = superclassOf(cb)) {
+        if (std::strcmp(cb->name, name) == 0 && answersToName(catcher, cb)) return true;
     }
     return false;
 }
@@ -153,7 +155,7 @@ uint8_t* ProcedureFindThrowTag(JavaFrame* frame, Handle* exception, uint8_t* pc)
         if (offset < entry.start_pc || offset >= entry.end_pc) continue;
         if (entry.catchType == 0) return mb->code + entry.handler_pc;
         const char* name = GetClassConstantClassName(frame->constant_pool, entry.catchType);
-        if (name && hasClassNamed(exception, name)) return mb->code + entry.handler_pc;
+        if (name && catches(mb->fb.clazz, name, exception)) return mb->code + entry.handler_pc;
     }
     return nullptr;
 }
