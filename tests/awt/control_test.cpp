@@ -96,7 +96,10 @@ TEST(Control, AThousandWindowsFullOfThemLeaveNothingBehind) {
         push 1000 call cycle
         call Probe.windowCount iload windows push "windows" call User.expect
         call Probe.allocatedBytes iload bytes isub push 16000 idiv ifle tidy println "memory has grown" tidy:
-        get Counted.finalised push 1040 if_icmpge released get Counted.finalised println int released:)",
+        // The finalizer thread works at its own pace, and a stale word on a stack may keep a few windows.
+        for attempt 0 600 { get Counted.finalised push 1040 if_icmpge released push 100 call Thread.sleep }
+        get Counted.finalised println int
+    released:)",
                          controls() + counted, members),
               "");
 }
@@ -369,10 +372,11 @@ TEST(TextField, AMaskedTextStaysInStepWithWhatTheUserDoes) {
         aload field push false call TextField.setEditable  push "q" call Probe.type  get Probe.BACKSPACE call Probe.key
         aload field call print  aload field push true call TextField.setEditable
         aload field call Probe.of push 6 push 10 call Probe.doubleClick  get Probe.END call User.shiftKey
+        push "pq" call Probe.type  aload field call print
         aload field push "four" call TextField.setText  push "5" call Probe.type  aload field call print
         aload field push 0 call TextField.setEchoCharacter  aload field call print)",
                            kTextMembers),
-              "abcd ****\n1bcd ****\nentered 1bz\n1bz **#\n1bz **#\n5four #####\n5four 5four\n");
+              "abcd ****\n1bcd ****\nentered 1bz\n1bz **#\n1bz **#\npq ##\n5four #####\n5four 5four\n");
 }
 
 TEST(TextField, AMaskedTextAndItsKeysStayOutOfTheTrace) {
