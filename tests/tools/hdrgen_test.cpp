@@ -143,8 +143,11 @@ TEST_F(Hdrgen, OnlyAnLP64HeaderCompilesHereAndItMatchesTheLinker) {
     EXPECT_NE(refused.status, 0);
     EXPECT_THAT(refused.err, HasSubstr("make it with hdrgen -lp64"));
 
-    hdrgen({"-lp64", "a.B"});
+    hdrgen({"-lp64", "a.B", "java.lang.String", "java.lang.Thread", "java.lang.Exception"});
     EXPECT_EQ(test::outputOf(compile(R"(
+        #include "CClassHeaders/java_lang_String.h"
+        #include "CClassHeaders/java_lang_Thread.h"
+        #include "CClassHeaders/java_lang_Exception.h"
         #include "CClassHeaders/a_B.h"
         #define AT(member, offset) static_assert(offsetof(Classa_B, member) == offset);
         AT(b, 0) AT(j, 4) AT(c, 12) AT(d, 16) AT(z, 24) AT(s, 28) AT(flags, 32) AT(names, 36) AT(grid, 40) AT(f, 44) AT(h, 48)

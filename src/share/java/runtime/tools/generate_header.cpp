@@ -159,6 +159,13 @@ std::string structure(ClassClass* cb, const std::string& className, DataModel mo
     return text + "} Class" + className + ";\n\nHandleTo(" + className + ");\n";
 }
 
+// With native.h come the layouts that the virtual machine relies on, which must not be declared again.
+bool needsStructure(const ClassClass* cb, DataModel model) {
+    constexpr std::string_view kInNativeH[] = {"java/lang/Exception", "java/lang/String", "java/lang/Thread"};
+    if (cb == classobject || cb == classclass) return false;
+    return model == DataModel::kKoda || std::ranges::count(kInNativeH, cb->name) == 0;
+}
+
 // ---- Prototypes ----
 
 std::string prototype(const fieldblock& method, const std::string& className, DataModel model) {
@@ -189,7 +196,7 @@ std::string DumpClassHeader(ClassClass* cb, DataModel model) {
     // HandleTo tells by the value of the guard which compiler the header is for.
     text += format("#ifndef _Included_%s\n#define _Included_%s", name, name);
     text += model == DataModel::kLP64 ? " 64\n#include \"native.h\"\n" : "\n";
-    if (cb != classobject && cb != classclass) text += structure(cb, className, model);
+    if (needsStructure(cb, model)) text += structure(cb, className, model);
     for (const methodblock& mb : methodsOf(cb))
         if (mb.fb.access & ACC_NATIVE)
             text += "#ifdef __cplusplus\nextern \"C\" _Export\n#endif\n" + prototype(mb.fb, className, model) + ";\n";
