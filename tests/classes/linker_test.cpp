@@ -125,6 +125,20 @@ TEST_F(Linker, AClassWithoutASoundAncestryStaysFailed) {
     }
 }
 
+TEST_F(Linker, AnAncestryTooLongForTheStackIsRefusedFromEitherEnd) {
+    for (const std::string family : {"Up", "Down"}) {
+        std::string text = "class " + family + "0 {}";
+        for (int i = 1; i < 300; i++)
+            text += "class " + family + std::to_string(i) + " extends " + family + std::to_string(i - 1) + " {}";
+        add(text);
+    }
+    EXPECT_FALSE(find("Up299"));
+    EXPECT_TRUE(find("Down99"));
+    EXPECT_TRUE(find("Down199"));
+    EXPECT_FALSE(find("Down200"));
+    EXPECT_EQ(complaints, raised("FileFormatException", "Down200"));
+}
+
 TEST_F(Linker, SearchesTheClassPathInOrderPastFilesThatAreNoClasses) {
     const char* const* path = CLASSPATH();
     EXPECT_THAT(std::vector<std::string>(path, path + 4),
@@ -151,6 +165,13 @@ TEST_F(Linker, ANameCannotLeadOutOfTheClassPath) {
     }
     find(file);  // a trusted caller may name the file itself
     EXPECT_TRUE(find("Secret"));
+}
+
+TEST_F(Linker, AnotherSpellingOfItsNameDoesNotReplaceAClass) {
+    add("class r/Busy {}");
+    const ClassClass* busy = find("r/Busy");
+    EXPECT_FALSE(find("r//Busy"));
+    EXPECT_EQ(find("r/Busy"), busy);
 }
 
 TEST_F(Linker, ALoadedClassCannotNameAFileOrHaveATrustedClassReplaced) {

@@ -48,9 +48,15 @@ bool hasNewerSource(const ClassClass* cb, const struct stat& classFile) {
     return cb->source_name && koda::statFile(cb->source_name, &source) == 0 && source.st_mtime > classFile.st_mtime;
 }
 
-// Loaded code may only ask for classes. It could otherwise have a file that it has written run as trusted, or have a
-// trusted class read again, under another spelling, in place of the one that is in use.
+// Loaded code may only ask for classes. It could otherwise have a file that it has written run as trusted.
 bool askedByLoadedCode() { return OnBehalfOf::loadedClass() || classLoadersInStack(); }
+
+// A file may define another class than the one asked for. That takes the place of a class in use only when the file
+// itself was named, and not when a class's name was spelled in another way.
+bool mayEnter(const ClassClass* cb, std::string_view askedFor) {
+    if (cb->name == askedFor) return true;
+    return !askedByLoadedCode() && (askedFor.starts_with('/') || !findInTable(cb->name, nullptr));
+}
 
 bool LoadFile(const char* fn, std::string_view name) {
     static auto& LoadedFiles = *new std::unordered_set<std::string>;
@@ -62,7 +68,7 @@ bool LoadFile(const char* fn, std::string_view name) {
         cb = readClassFile(fn, &st);
     }
     if (!cb) return false;
-    if (cb->name != name && askedByLoadedCode()) {
+    if (!mayEnter(cb, name)) {
         FreeClass(cb);
         return false;
     }

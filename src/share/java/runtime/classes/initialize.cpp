@@ -17,6 +17,8 @@ ClassClass* classclass;
 namespace {
 
 constexpr int kMaxFields = 2000;
+// Linking recurses through the ancestors, on the native stack.
+constexpr int kMaxAncestors = 200;
 
 // Until java/lang/Class has a method table, a Class object passes for an array of one byte.
 constexpr uint32_t kProvisionalMethods = 1 << kArrayTypeBits | T_BYTE;
@@ -27,11 +29,11 @@ bool isSystemClass(const ClassClass* cb, std::string_view name) { return !cb->lo
 // A class whose superclass this thread is looking for.
 class Descendant {
   public:
-    explicit Descendant(const ClassClass* cb) : cb_(cb), outer_(innermost_) { innermost_ = this; }
+    explicit Descendant(const ClassClass* cb) : cb_(cb), outer_(innermost_), depth_(count() + 1) { innermost_ = this; }
     Descendant(const Descendant&) = delete;
     ~Descendant() { innermost_ = outer_; }
 
-    static bool any() { return innermost_; }
+    static int count() { return innermost_ ? innermost_->depth_ : 0; }
 
     // By name, because a loader may define the class anew each time that it is asked.
     static bool includes(const ClassClass* cb) {
@@ -44,12 +46,15 @@ class Descendant {
     static inline thread_local Descendant* innermost_;
     const ClassClass* cb_;
     Descendant* outer_;
+    int depth_;
 };
 
 ClassClass* findSuperclass(ClassClass* cb) {
     Descendant descendant(cb);
     return FindClassFromClass(nullptr, cb->super_name, false, cb);
 }
+
+int generationsFrom(const ClassClass* cb) { return cb ? 1 + generationsFrom(superclassOf(cb)) : 0; }
 
 uint32_t classObjectMethods() {
     return classclass && classclass->methodtable ? koda::toWord(classclass->methodtable) : kProvisionalMethods;
@@ -78,7 +83,7 @@ void linkSuperclass(ClassClass* cb, const ClassClass* super) {
 // it in, once that class and its ancestors are initialized. There is only one thread at that time.
 void requireClassClass() {
     static bool required;
-    if (required || Descendant::any()) return;
+    if (required || Descendant::count() > 0) return;
     required = true;
     if (FindClassFromClass(nullptr, "java/lang/Class", true, nullptr)) return;
     std::fputs("class Class missing -- internal error\n", stderr);
@@ -88,13 +93,15 @@ void requireClassClass() {
 const char* initialize(ClassClass* cb) {
     if (Descendant::includes(cb)) return kNoClassDefFound;  // its own ancestor
     if (listClass(cb) && verbose) std::fprintf(stderr, "[Initializing %s]\n", cb->name);
-    if (cb->fields_count > kMaxFields) return kFileFormat;
+    if (cb->fields_count > kMaxFields || Descendant::count() > kMaxAncestors) return kFileFormat;
     if (!cb->super_name && !isSystemClass(cb, "java/lang/Object")) return kFileFormat;
 
     if (!classobject && isSystemClass(cb, "java/lang/Object")) classobject = cb;
     if (!classclass && isSystemClass(cb, "java/lang/Class")) classclass = cb;
     if (!makeClassObject(cb)) return kOutOfMemory;
-    linkSuperclass(cb, cb->super_name ? findSuperclass(cb) : nullptr);
+    const ClassClass* super = cb->super_name ? findSuperclass(cb) : nullptr;
+    if (generationsFrom(super) > kMaxAncestors) return kFileFormat;
+    linkSuperclass(cb, super);
     requireClassClass();
     return nullptr;
 }
