@@ -96,6 +96,14 @@ TEST(Constants, EachFailureRaisesAndIsTriedAgain) {
               "ok\n");
 }
 
+TEST(Constants, AFailureIsRaisedAlsoWhileAnotherIsBeingRaised) {
+    const std::string exception = "public class java/lang/IncompatibleClassChangeException extends Exception {" +
+                                  ("static {" + attempt(R"(new "Gone" pop)") + "} }");
+    EXPECT_EQ(outputOf(runProgram(mainClass(attempt("getstatic Main.x:int pop")) + exception)),
+              "java.lang.NoClassDefFoundException: Gone\n"
+              "java.lang.IncompatibleClassChangeException: Main: field x not found\n");
+}
+
 TEST(Access, LoadedCodeIsHeldToTheRules) {
     const std::string trusted = R"(
         public class Trusted { public static int open  static int friendly  protected static int guarded
@@ -199,20 +207,45 @@ TEST(Threads, WaitForAStaticInitializerThatAnotherIsRunning) {
               "80\n80\n80\n80\n");
 }
 
+// Gate.meet returns once two threads have called it.
+const char* const kGate = R"(
+    public class Gate {
+        static int arrived
+        static synchronized int add(int n) { get arrived load n iadd dup put arrived ireturn }
+        public static void meet() { push 1 call add pop  again: call Thread.yield push 0 call add push 2 if_icmplt again }
+    })";
+
 TEST(Threads, InitializersThatNeedEachOtherDoNotDeadlock) {
     const std::string classes = R"(
-        class Gate {
-            static int arrived
-            static synchronized int add(int n) { get arrived load n iadd dup put arrived ireturn }
-            static void meet() { push 1 call add pop  again: call Thread.yield push 0 call add push 2 if_icmplt again }
-        }
         class A { static int x  static { push 1 put x call Gate.meet get B.x get x iadd put x } }
         class B { static int x  static { push 1 put x call Gate.meet get A.x get x iadd put x } }
         class UsesA extends Thread { public void run() { get A.x pop } }
         class UsesB extends Thread { public void run() { get B.x pop } })";
     // One of them sees the other half done.
     const std::string body = inParallel({"UsesA", "UsesB"}) + "get A.x get B.x iadd println int";
-    EXPECT_EQ(outputOf(runProgram(mainClass(body) + classes)), "5\n");
+    EXPECT_EQ(outputOf(runProgram(mainClass(body) + classes + kGate)), "5\n");
+}
+
+TEST(Threads, AnInitializerDoesNotRunInsideTheLockOfItsLoader) {
+    const test::ScratchDir scratch;
+    test::assembleInto(scratch / "loaded", R"(
+        public class Loaded {
+            public <init>() {)" + inParallel({"UsesA", "UsesB"}) +
+                                               R"(get B.x println int }
+        }
+        class A { static int x  static { invokestatic "Gate".meet():void get C.x put x } }
+        class B { static int x  static { invokestatic "Gate".meet():void get A.x put x } }
+        class C { static int x = 7 }
+        class UsesA extends Thread { public void run() { get A.x pop } }
+        class UsesB extends Thread { public void run() { get B.x pop } })");
+    const std::string loader = R"(
+        class Locking extends Loader {
+            protected synchronized Class loadClass(String name, boolean resolve) {
+                load this load name load resolve invokenonvirtual Loader.loadClass areturn
+            }
+        })";
+    const std::string main = mainClass(R"(create Locking push "Loaded" call Loader.find call Class.newInstance pop)");
+    EXPECT_EQ(outputOf(runProgram(main + test::kLoaderText + loader + kGate, {.directory = scratch.path()})), "7\n");
 }
 
 TEST(Verbose, ReportsEachStepOnceEvenWhenTheSourceIsNewer) {

@@ -46,8 +46,9 @@ VM_EXPORT ClassClass* FindClass(ExecEnv* ee, const char* name, bool resolve);
 const char* InitializeClass(ClassClass* cb, const char** detail);
 // Cheap once the class is ready. Call it before instantiating a class that came from a Class object.
 const char* ResolveClass(ClassClass* cb, const char** detail);
-// For ClassLoader.resolveClass. While this thread verifies a class, nothing is done: the class is resolved when it is
-// first used, by which time the class that it may depend on is known to be sound.
+// For ClassLoader.resolveClass, which is put off in two cases. The class that a lookup is asking for is resolved by
+// that lookup, once the loader has let go of its own lock: the static initialiser may wait for a thread that needs the
+// loader. And while this thread verifies a class, others are resolved at their first use, when that one is known sound.
 const char* ResolveClassForLoader(ClassClass* cb, const char** detail);
 // ResolveClass, which raises its failure.
 bool resolveOrRaise(ClassClass* cb, ExecEnv* ee);

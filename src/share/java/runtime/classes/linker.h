@@ -41,6 +41,8 @@ inline ClassClass* runningClass(const ExecEnv* ee) {
 ClassClass* findInTable(const char* name, const Handle* loader);
 // The class of this name that has no loader, read from the class path if need be.
 ClassClass* findOrImport(const char* name);
+// Whether this thread is inside a loader, which it has asked for the class's name.
+bool isBeingLookedUp(const ClassClass* cb);
 // Makes forEachClass visit the class. False when it does so already.
 bool listClass(ClassClass* cb);
 

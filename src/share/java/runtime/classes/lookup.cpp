@@ -13,6 +13,17 @@ namespace {
 
 std::atomic<ClassLoaderCallback> class_loader_func;
 
+// The name that this thread is asking a loader for, if any.
+thread_local const char* nameInQuestion;
+
+ClassClass* callLoader(Handle* loader, const char* name, bool resolve) {
+    const ClassLoaderCallback callback = class_loader_func;
+    const char* outer = std::exchange(nameInQuestion, name);
+    ClassClass* cb = callback ? callback(loader, name, resolve) : nullptr;
+    nameInQuestion = outer;
+    return cb;
+}
+
 // Brings a class as far as a lookup asks. Null when that fails, and raises.
 ClassClass* linked(ExecEnv* ee, ClassClass* cb, bool resolve) {
     if (!cb) return nullptr;
@@ -46,8 +57,7 @@ ClassClass* askLoader(ExecEnv* ee, const char* name, bool resolve, ClassClass* f
     if (!from || !from->loader) return nullptr;
     if (ClassClass* cb = boundClass(from->loader, name)) return cb;
     if (name[0] == SIGNATURE_ARRAY) return FindClassLoaderArrayClass(ee, name, from);
-    const ClassLoaderCallback callback = class_loader_func;
-    ClassClass* cb = callback ? callback(from->loader, name, resolve) : nullptr;
+    ClassClass* cb = callLoader(from->loader, name, resolve);
     return cb && std::string_view(cb->name) == name && bindName(cb->loader, cb) ? cb : nullptr;
 }
 
@@ -66,6 +76,8 @@ ClassClass* findOrImport(const char* name) {
     return findInTable(name, nullptr);
 }
 
+bool isBeingLookedUp(const ClassClass* cb) { return nameInQuestion && std::string_view(cb->name) == nameInQuestion; }
+
 void setClassLoaderCallback(ClassLoaderCallback callback) { class_loader_func = callback; }
 
 ClassClass* FindClassFromClass(ExecEnv* ee, const char* name, bool resolve, ClassClass* from) {
@@ -78,7 +90,6 @@ ClassClass* FindClassFromClass(ExecEnv* ee, const char* name, bool resolve, Clas
         // The loader's complaint no longer matters.
         if (cb && !threadDeathPending(own)) exceptionClear(own);
     }
-    // A loader need not have resolved the class, though it was asked to.
     return linked(ee ? ee : own, settled(cb, from), resolve);
 }
 
@@ -89,18 +100,7 @@ ClassClass* FindClass(ExecEnv* ee, const char* name, bool resolve) {
 bool resolveOrRaise(ClassClass* cb, ExecEnv* ee) { return linked(ee, cb, true); }
 
 void raiseFailure(ExecEnv* ee, const char* failure, const char* detail) {
-    // When the exception classes are broken themselves, raising one comes back here.
-    thread_local bool raising;
-    if (raising || threadDeathPending(ee ? ee : EE())) return;
-    raising = true;
-    SignalError(ee, (std::string("java/lang/") + failure).c_str(), detail);
-    raising = false;
+    if (!threadDeathPending(ee ? ee : EE())) SignalError(ee, (std::string("java/lang/") + failure).c_str(), detail);
 }
 
-bool threadDeathPending(const ExecEnv* ee) {
-    const Handle* exception = exceptionOccurred(ee) ? ee->exception.exc.get() : nullptr;
-    if (!exception || isArray(exception)) return false;
-    for (const ClassClass* cb = obj_classblock(exception); cb; cb = superclassOf(cb))
-        if (std::string_view(cb->name) == "java/lang/ThreadDeath") return true;
-    return false;
-}
+bool threadDeathPending(const ExecEnv* ee) { return exceptionOccurred(ee) && isThreadDeath(ee->exception.exc); }

@@ -111,7 +111,7 @@ const char* ResolveClass(ClassClass* cb, const char** detail) {
 }
 
 const char* ResolveClassForLoader(ClassClass* cb, const char** detail) {
-    return verificationsRunning > 0 ? InitializeClass(cb, detail) : ResolveClass(cb, detail);
+    return verificationsRunning > 0 || isBeingLookedUp(cb) ? InitializeClass(cb, detail) : ResolveClass(cb, detail);
 }
 
 bool awaitsVerification(const ClassClass* cb) {

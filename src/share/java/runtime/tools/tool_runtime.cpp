@@ -27,6 +27,7 @@ Handle* AllocHandle(uint32_t methods, void* body) {
 HArrayOfChar* MakeString(const char*, int32_t) { return nullptr; }
 const char* RuntimeInitClass(ExecEnv*, ClassClass*) { return nullptr; }
 int32_t CallInterpreted(methodblock*, void*, ...) { return 0; }
+bool isThreadDeath(const Handle*) { return false; }
 int classLoadersInStack() { return 0; }
 void DumpThreads() {}
 
