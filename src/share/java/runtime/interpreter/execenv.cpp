@@ -42,7 +42,8 @@ void InitializeExecEnv(ExecEnv* ee, Hjava_lang_Thread* thread) {
 }
 
 void DeleteExecEnv(ExecEnv* ee, Hjava_lang_Thread* thread) {
-    setEETop(thread, nullptr);
+    // The collector finds the environment through the object, whether or not the caller names that.
+    setEETop(thread ? thread : ee->thread, nullptr);
     if (ownExecEnv == ee) ownExecEnv = nullptr;
     ee->current_frame = nullptr;
 
