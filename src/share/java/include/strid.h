@@ -18,7 +18,7 @@ void Str2IDFree(StrIDhash** hash_ptr);
 // The names and signatures of all members.
 extern StrIDhash* interfaceHash;
 
-// A member's identifier, or 0, which no member has, when the table is full. The texts must be permanent.
-uint32_t NameAndTypeToHash(const char* name, const char* signature);
+// A member's identifier, or 0, which no member has, when the table is full.
+uint32_t NameAndTypeToHash(const char* name, const char* signature, bool CopyNeeded = false);
 const char* memberName(uint32_t ID);
 const char* memberSignature(uint32_t ID);

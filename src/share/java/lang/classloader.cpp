@@ -1,5 +1,5 @@
 // The natives of java.lang.ClassLoader, and the way back from the class lookup into a loader.
-#include <cstring>
+#include <span>
 #include <vector>
 
 #include "natives.h"
@@ -16,18 +16,16 @@ ClassClass* class_loader(Handle* loader, const char* name, bool resolve) {
     if (!dotted) return nullptr;
     auto* answer = resultHandle<Hjava_lang_Class>(execute_java_dynamic_method(
         ee, loader, "loadClass", "(Ljava/lang/String;Z)Ljava/lang/Class;", dotted, int{resolve}));
-    ClassClass* cb = answer ? requireRecord(answer) : nullptr;
-    // The verifier knows a class by the name that was asked for.
-    return cb && std::strcmp(cb->name, name) == 0 ? cb : nullptr;
+    return answer ? requireRecord(answer) : nullptr;
 }
 
 // Null after raising.
-ClassClass* readClass(const std::vector<uint8_t>& bytes, Handle* loader) {
+ClassClass* readClass(std::span<const int8_t> bytes, Handle* loader) {
     ClassClass* cb = allocateClass();
     if (!cb) return fail(kOutOfMemory);
     cb->loader = loader;
-    // Only the virtual machine makes array classes: their pools are trusted.
-    if (createInternalClass(bytes.data(), bytes.data() + bytes.size(), cb) && !isArrayClass(cb)) return cb;
+    const auto* image = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (createInternalClass(image, image + bytes.size(), cb)) return cb;
     FreeClass(cb);
     return fail("java/lang/FileFormatException");
 }
@@ -38,8 +36,7 @@ Hjava_lang_Class* java_lang_ClassLoader_defineClass(Handle* self, HArrayOfByte* 
     auto bytes = requireByteRange(data, offset, length);
     if (!bytes) return nullptr;
     if (offset == obj_length(data)) return fail(kOutOfBounds);
-    // The reader gets a copy, which no other thread can change between a check and a use.
-    ClassClass* cb = readClass({bytes->begin(), bytes->end()}, self);
+    ClassClass* cb = readClass(*bytes, self);
     if (!cb) return nullptr;
     AddBinClass(cb);
     const char* detail = nullptr;

@@ -101,9 +101,9 @@ void Str2IDFree(StrIDhash** hash_ptr) {
     }
 }
 
-uint32_t NameAndTypeToHash(const char* name, const char* signature) {
-    const uint32_t nameID = Str2ID(&interfaceHash, name, nullptr, false);
-    const uint32_t signatureID = Str2ID(&interfaceHash, signature, nullptr, false);
+uint32_t NameAndTypeToHash(const char* name, const char* signature, bool CopyNeeded) {
+    const uint32_t nameID = Str2ID(&interfaceHash, name, nullptr, CopyNeeded);
+    const uint32_t signatureID = Str2ID(&interfaceHash, signature, nullptr, CopyNeeded);
     return nameID == kNoStringID || signatureID == kNoStringID ? 0 : nameID << 16 | signatureID;
 }
 

@@ -110,20 +110,14 @@ void programForName(Transition* transition, ClassClass* cb, uint32_t memberId, O
     writeProgram(transition, {invoke, 0, kMethodEntry});
 }
 
-// The caller's texts need not outlive the call, so the table keeps copies. 0 when it is full.
-uint32_t internMember(const char* name, const char* signature) {
-    const uint32_t signatureId = Str2ID(&interfaceHash, signature, nullptr, true);
-    const uint32_t nameId = Str2ID(&interfaceHash, name, nullptr, true);
-    return nameId != kNoStringID && signatureId != kNoStringID ? nameId << 16 | signatureId : 0;
-}
-
 void prepareCallByName(JavaFrame* frame, void* object, const char* name, const char* signature, bool isStatic) {
     auto* receiver = static_cast<Handle*>(object);
     ClassClass* cb = isStatic ? static_cast<ClassClass*>(object) : receiver ? classOf(receiver) : classobject;
     const Opcode invoke = isStatic                             ? opc_invokestatic
                           : name == std::string_view("<init>") ? opc_invokenonvirtual
                                                                : opc_invokeinterface;
-    const uint32_t memberId = internMember(name, signature);
+    // The caller's texts need not outlive the call, so the table keeps copies.
+    const uint32_t memberId = NameAndTypeToHash(name, signature, true);
     if (!memberId) return OutOfMemoryException();
     programForName(transitionOf(frame), cb, memberId, invoke, static_cast<uint8_t>(frame->optop - frame->ostack));
 }
