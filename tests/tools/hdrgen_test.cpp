@@ -1,6 +1,7 @@
 // hdrgen's headers and stubs, how they reach their files, and that this host's compiler agrees with them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -173,6 +174,14 @@ TEST_F(Hdrgen, ReplacesATargetOnlyWhenItDiffers) {
     EXPECT_THAT(hdrgen({"-v", "-d", "out", "Empty"}).err, MatchesRegex(written));
     EXPECT_EQ(scratch.read("out/Empty.h"), header);
     EXPECT_TRUE(fs::is_empty(scratch / "temp"));
+}
+
+TEST_F(Hdrgen, TheTemporaryFileMayLieOnAnotherVolume) {
+    if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no second volume";
+    scratch.write("out/Empty.h", "old");
+    EXPECT_EQ(test::outputOf(hdrgen({"-td", "/dev/shm", "-d", "out", "Empty"})), "");
+    EXPECT_THAT(scratch.read("out/Empty.h"), HasSubstr("HandleTo(Empty);"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), {}), 1);
 }
 
 TEST_F(Hdrgen, AFailedWriteLeavesTheOldTarget) {
