@@ -133,6 +133,7 @@ TEST_F(Linker, AnAncestryTooLongForTheStackIsRefusedFromEitherEnd) {
         add(text);
     }
     EXPECT_FALSE(find("Up299"));
+    EXPECT_THAT(complaints, testing::StartsWith(raised("NoClassDefFoundException", "Up98")));
     EXPECT_TRUE(find("Down99"));
     EXPECT_TRUE(find("Down199"));
     EXPECT_FALSE(find("Down200"));

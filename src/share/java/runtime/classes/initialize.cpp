@@ -91,9 +91,10 @@ void requireClassClass() {
 }
 
 const char* initialize(ClassClass* cb) {
-    if (Descendant::includes(cb)) return kNoClassDefFound;  // its own ancestor
     if (listClass(cb) && verbose) std::fprintf(stderr, "[Initializing %s]\n", cb->name);
-    if (cb->fields_count > kMaxFields || Descendant::count() > kMaxAncestors) return kFileFormat;
+    // The line of ancestors is a circle, or has no end in sight.
+    if (Descendant::includes(cb) || Descendant::count() > kMaxAncestors) return kNoClassDefFound;
+    if (cb->fields_count > kMaxFields) return kFileFormat;
     if (!cb->super_name && !isSystemClass(cb, "java/lang/Object")) return kFileFormat;
 
     if (!classobject && isSystemClass(cb, "java/lang/Object")) classobject = cb;
