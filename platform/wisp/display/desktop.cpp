@@ -18,6 +18,7 @@
 
 #include "display/keyboard.h"
 #include "display/native_window.h"
+#include "display/x11.h"
 #include "graphics/lock.h"
 #include "wisp/display.h"
 
@@ -200,6 +201,7 @@ std::optional<Size> connect() {
         return std::nullopt;
     }
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    forgiveLateWakeUps();
     return Size{screen.w, screen.h};
 }
 

@@ -31,7 +31,4 @@ class NativeWindow {
     SceneWindow known_;
 };
 
-// Sounds the desktop's bell, where it has one.
-void ringBell(SDL_Window* anyWindow);
-
 }  // namespace wisp
