@@ -94,7 +94,7 @@ bool checkCast(Handle* object, ClassClass* cb, ExecEnv* ee) {
 static bool mayLink(const ClassClass* caller, const methodblock* mb, ExecEnv* ee) {
     const fieldblock& method = mb->fb;
     if (caller->loader == method.clazz->loader) return true;
-    if (caller->loader && (method.access & ACC_PRIVATE)) {
+    if (!VerifyFieldAccess(caller, method.clazz, method.access, true)) {
         raise(ee, "java/lang/IllegalAccessException", method.name);
         return false;
     }
