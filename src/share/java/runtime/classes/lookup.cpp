@@ -40,6 +40,8 @@ ClassClass* FindClassLoaderArrayClass(ExecEnv* ee, const char* name, ClassClass*
     std::string elementName;
     copyclassname(element, elementName);
     const ClassClass* elementClass = FindClassFromClass(ee, elementName.c_str(), false, from);
+    // A class that cannot be linked just now has the name all the same: its namesake's array is no answer.
+    if (!elementClass) elementClass = boundClass(from->loader, elementName.c_str());
     if (!elementClass || !elementClass->loader) return nullptr;
 
     ClassLock lock;
