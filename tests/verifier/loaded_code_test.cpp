@@ -33,7 +33,10 @@ const std::string kTrustedBox = R"(
         public static void offer(Opener opener) { load opener create Box call Opener.open }
         public static void guard(Runnable job) { try { load job call Runnable.run } catch Box { get Box.word println String } }
         public static void fail() { create Box athrow }
+        public static Object boxes() { push 1 anewarray Box areturn }
         private void hidden() { println "reached" }
+        protected void inherited() { println "reached" }
+        void packaged() { println "reached" }
     })";
 
 TEST(LoadedCode, AnInterfaceGivesNoAccessToFieldsOrSlots) {
@@ -84,9 +87,19 @@ TEST(LoadedCode, CannotBringItsOwnString) {
               kClassChange + "java.lang.String: field value not found\n");
 }
 
-TEST(LoadedCode, AnInterfaceCallReachesNoPrivateMethod) {
-    EXPECT_EQ(outcomeOf("create Host call Key.hidden", "interface Key { void hidden() }", kTrustedBox),
-              "java.lang.IllegalAccessException: hidden\n");
+TEST(LoadedCode, AnInterfaceCallReachesNoMoreThanAVirtualOne) {
+    const std::string key = "interface Key { void hidden()  void inherited()  void packaged() }";
+    for (const std::string method : {"hidden", "inherited", "packaged"}) {
+        EXPECT_EQ(outcomeOf("create Host call Key." + method, key, kTrustedBox),
+                  "java.lang.IllegalAccessException: " + method + '\n');
+    }
+}
+
+// Runs a program of the class path that drives a loader by itself.
+test::Result runHost(const std::string& body, const std::string& trusted, const std::string& loaded) {
+    const test::ScratchDir dir;
+    test::assembleInto(dir / "loaded", loaded);
+    return test::runProgram(test::mainClass(body) + trusted + test::kLoaderText, {.directory = dir.path()});
 }
 
 TEST(LoadedCode, ASecondDefinitionOfANameNeverRuns) {
@@ -97,13 +110,58 @@ TEST(LoadedCode, ASecondDefinitionOfANameNeverRuns) {
                 create Twice dup call define call Class.newInstance println Object  call define call Class.newInstance pop
             }
         })";
-    const test::ScratchDir dir;
-    test::assembleInto(dir / "loaded", kForgedBox);
-    const test::Result result =
-        test::runProgram(test::mainClass("call Twice.go") + twice + test::kLoaderText, {.directory = dir.path()});
+    const test::Result result = runHost("call Twice.go", twice, kForgedBox);
     EXPECT_THAT(result.plain().out, testing::StartsWith("Box[word=64]\n"));
     EXPECT_THAT(result.out, HasSubstr("UnloadableClassException"));
     EXPECT_THAT(result.err, HasSubstr("The loader has another class Box"));
+}
+
+// While its superclass is being looked for, the loader's Box has its name but cannot be used yet.
+TEST(LoadedCode, AnArrayOfAClassThatIsStillBeingLinkedIsNoArrayOfItsNamesake) {
+    const std::string sly = R"(
+        public class Sly extends Loader {
+            public void probe() { try { load this push "Probe" call find call Class.newInstance pop } catch any { pop } }
+            protected Class loadClass(String name, boolean resolve) {
+                load name push "Base" call String.equals ifeq plain
+                load this call probe
+            plain:
+                load this load name load resolve invokenonvirtual Loader.loadClass areturn
+            }
+        })";
+    const std::string loaded = R"(
+        public class Base {}
+        public class Box extends Base { public int word }
+        public class Probe { public <init>() { invokestatic "Host".boxes():Object instanceof Box[] println int } })";
+    EXPECT_EQ(test::outputOf(runHost("create Sly dup push \"Box\" call Loader.find pop call Sly.probe",
+                                     sly + kTrustedBox, loaded)),
+              "0\n");
+}
+
+TEST(LoadedCode, ThatTakesLongToVerifyDelaysNoCollection) {
+    const auto repeated = [](const char* text, int times) {
+        std::string all;
+        while (times-- > 0) all += text;
+        return all;
+    };
+    // The verifier asks the loader for Job at the first instructions.
+    const std::string loaded =
+        "class Job {}  class Tangle { static void run() { new Job call Runnable.run  lconst_0 lstore 250 locals 255 "
+        "from: " +
+        repeated("nop ", 30000) + "to: return target: athrow " + repeated("handler any from to target ", 3000) + "} }";
+    const std::string worker = R"(
+        class Worker extends Thread {
+            static Loader loader
+            public void run() { get loader push "Tangle" call Loader.find pop }
+        })";
+    const char* body = R"(
+        create Loader put Worker.loader
+        create Worker dup push true call Thread.setDaemon call Thread.start
+    again:
+        call Thread.yield  get Worker.loader get Loader.count push 2 if_icmplt again
+        for i 0 20 { call System.gc }
+        println "collected"
+    )";
+    EXPECT_EQ(test::outputOf(runHost(body, worker, loaded)), "collected\n");
 }
 
 // The verifier does not track constructors, and an array of strings passes for an array of objects.

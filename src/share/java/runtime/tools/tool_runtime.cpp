@@ -36,3 +36,5 @@ void monitorEnter(const void*) {}
 void monitorExit(const void*) {}
 int sysMonitorEnter(sys_mon_t*) { return 0; }
 int sysMonitorExit(sys_mon_t*) { return 0; }
+sys_thread_t* sysThreadSelf() { return nullptr; }
+int sysThreadCheck(sys_thread_t*) { return 0; }

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "sys_api.h"
 #include "verifier/check_code.h"
 #include "verifier/trace.h"
 
@@ -27,6 +28,8 @@ class Dataflow {
             const int number = found == changed_.end() ? *changed_.begin() : *found;
             changed_.erase(number);
             visit(number);
+            // The code decides how long this takes, and no collection may have to wait for it.
+            sysThreadCheck(sysThreadSelf());
             next = number + 1;
         }
     }
