@@ -130,9 +130,11 @@ TEST(Frame, WritesBackItsPositionAndTheRoomInside) {
         iload id push 70 push 80 push 404 push 326 call Probe.feedPlacement call Probe.settle
         aload f call Scene.printBounds
         iload id push true call Probe.feedMinimize call Probe.settle
-        aload f push 0 push 0 push 50 push 50 call Frame.reshape call Probe.settle  aload f call Scene.printBounds)"),
+        aload f push 0 push 0 push 50 push 50 call Frame.reshape call Probe.settle  aload f call Scene.printBounds
+        for twice 0 2 { iload id push false call Probe.feedMinimize call Probe.settle }
+        aload f call Scene.printBounds)"),
               "0,0 296x174\n255\nsame\nresize\n30,40 200x100\nresize\n30,40 200x200\nresize\n70,80 400x300\n"
-              "0,0 400x300\n");
+              "0,0 400x300\nresize\n0,0 46x24\n");
 }
 
 TEST(Frame, IsCutToTheScreenAndMayLackATitleBar) {

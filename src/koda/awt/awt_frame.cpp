@@ -37,10 +37,11 @@ void placeStatusBar(const FrameData& frame, wisp::Window measured) {
     check(wisp::setPosition(frame.hwndStatusBar, {wisp::kMove | wisp::kSize | wisp::kRaise, 0, 0, width, height}));
 }
 
-void layOutClient(const FrameData& frame) {
+void layOutClient(FrameData& frame) {
     trace(kProcedureGroup, "Resizing status bar");
     placeStatusBar(frame, frame.hwndClient);
-    if (positionOf(frame.hwnd).flags & wisp::kMinimized) return;
+    frame.resizeOwed = positionOf(frame.hwnd).flags & wisp::kMinimized;
+    if (frame.resizeOwed) return;
     const wisp::Position client = positionOf(frame.hwndClient);
     const wisp::Position bar = positionOf(frame.hwndStatusBar);
     writeBackSize(unhand(frame.hjava), client.width, client.height - (bar.flags & wisp::kShow ? bar.height : 0));
@@ -97,6 +98,8 @@ wisp::Result FrameSubClassProc(const wisp::Message& message) {
         const wisp::Position& position = *message.mp1.as<const wisp::Position*>();
         if (position.flags & wisp::kMove) writeBackOrigin(unhand(frame->hjava), message.window, position);
     }
+    // A frame is restored at the size that it has, so its client hears nothing.
+    if (message.code == msg::kMinimize && frame->resizeOwed) layOutClient(*frame);
     return result;
 }
 

@@ -19,6 +19,7 @@ struct FrameData : Record {
     wisp::WindowProc pfnMenu = nullptr;
     wisp::WindowProc pfnMenuItem = nullptr;
     Dimensions dimensions;
+    bool resizeOwed = false;  // the client was laid out while the frame was minimised
 };
 
 // What the desktop shows for every frame.
