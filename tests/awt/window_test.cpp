@@ -110,6 +110,14 @@ TEST(Window, EndsADragWhenTheUserTurnsToAnotherProgram) {
                 testing::HasSubstr("up 9 8 0\nleave 9 8\n"));
 }
 
+TEST(Window, HiddenUnderAPressHearsOfTheReleaseAndStealsNoLaterClick) {
+    EXPECT_EQ(withRecorder(R"(
+        iload id push 9 push 8 call Probe.move call Probe.press
+        aload w call Window.hide  call Probe.release  aload w call Window.show call Probe.settle
+        get Scene.window call Probe.of push 300 push 200 call Probe.click)"),
+              "focus\ndown 9 8 0\nup 9 8 0\nexpose 0 0 100 80\nblur\n");
+}
+
 TEST(Window, ReportsCharactersWhileItHasTheFocus) {
     EXPECT_EQ(withRecorder(R"(
         push "x" call Probe.type

@@ -23,7 +23,7 @@ Message routePointer(const Message& event) {
         state.buttonsDown[event.pointer().button] = event.code == msg::kButtonDown;
     }
     const Node* target = findNode(state.capture);
-    if (!target || !takesInput(*target)) target = nodeUnder(state.pointer, state.pointerOver);
+    if (!target) target = nodeUnder(state.pointer, state.pointerOver);
     if (!takesInput(*target)) return {};
     return {target->handle, event.code, Param::of(mapPoint(desktop(), *target, state.pointer)), event.mp2};
 }
@@ -43,12 +43,16 @@ Message routeToFrame(const Message& event) {
     return reaches ? event : Message{};
 }
 
+// A window that would miss a pointer event, such as the release that it waits for, loses the capture first.
 Message route(const Message& event) {
     switch (event.code) {
         case msg::kPointerMove:
         case msg::kButtonDown:
         case msg::kButtonUp:
-        case msg::kWheel: return routePointer(event);
+        case msg::kWheel: {
+            const Node* holder = findNode(input().capture);
+            return holder && !takesInput(*holder) ? Message{holder->handle, msg::kCaptureLost} : routePointer(event);
+        }
         case msg::kKey: return routeKey(event);
         default: return routeToFrame(event);
     }
@@ -93,6 +97,10 @@ std::optional<Message> takeInput(ThreadQueue& queue) {
         if (target && target->queue != &queue) {
             wake(*target->queue);
             return std::nullopt;
+        }
+        if (routed.code == msg::kCaptureLost) {
+            state.capture = {};
+            return routed;
         }
         if (const Node* frame = frameToActivate(routed)) {
             state.activationAnnounced = true;

@@ -57,7 +57,7 @@ enum : uint32_t {
     kButtonDown,           // the same; every press of a double click is one of these
     kButtonUp,             // the same
     kWheel,                // the same
-    kCaptureLost,          // Another window took the capture, or the user turned to another frame or program.
+    kCaptureLost,          // Another window took the capture, this one takes no input, or the user turned elsewhere.
     kTimer,                // uint32_t id
     kClose,                // The user wants the frame closed. The frame hands it to its client.
     kMeasureMenuBar,       // int32_t width. The frame's menu bar answers the height it needs.

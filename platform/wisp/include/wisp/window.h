@@ -70,7 +70,7 @@ std::vector<Window> childrenOf(Window window);  // the topmost first
 bool setWindowText(Window window, std::string_view text);  // repaints the window and sends kTextChanged
 std::string windowText(Window window);
 
-// A hidden window keeps the focus and the capture, but takes no input until it shows again.
+// A hidden window takes no input until it shows again. It keeps the focus, and the capture until the pointer is used.
 bool showWindow(Window window, bool shown);
 bool isShowing(Window window);  // it and all its ancestors are shown
 bool enableWindow(Window window, bool enabled);
