@@ -19,11 +19,11 @@ void Iawt_WServer_fileDialogCreate(Dawt_WServer_fileDialogCreate* request) {
     Operation operation(__func__, request);
     const auto frame = operation.record<FrameData>(request->hfrm, request->hdlg, request->hstr);
     if (!frame) return;
-    const auto dialog = attachRecord<FileDialogData>(request->hdlg);
-    if (!dialog) return;
-    dialog->hwndFrame = frame->hwnd;
-    dialog->title = narrow(request->hstr);
-    if (!dialog->title.empty()) trace("title=%s", dialog->title.c_str());
+    replaceRecord<FileDialogData>(request->hdlg, [&](FileDialogData& dialog) {
+        dialog.hwndFrame = frame->hwnd;
+        dialog.title = narrow(request->hstr);
+        if (!dialog.title.empty()) trace("title=%s", dialog.title.c_str());
+    });
 }
 
 void Iawt_WServer_fileDialogChooseFile(Dawt_WServer_fileDialogChooseFile* request) {
