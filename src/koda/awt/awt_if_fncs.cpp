@@ -46,7 +46,7 @@ void postAndWait(Request request, Hawt_WServer* hawt, void* block) {
 
 bool isServerThread(Hawt_WServer* hawt) {
     const auto server = recordOf<WServerData>(hawt);
-    return server && server->tid == koda::currentThreadId();
+    return server && server->tid == gettid();
 }
 
 }  // namespace

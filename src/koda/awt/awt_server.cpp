@@ -19,7 +19,7 @@ WServerData* serverArray[kServerSlots];
 
 thread_local bool serverEntered = false;
 
-Hawt_WServer* ownServer() { return serverArray[koda::currentThreadId()]->hjava; }
+Hawt_WServer* ownServer() { return serverArray[gettid()]->hjava; }
 
 // Every wait inside Wisp comes here, those of modal loops too.
 void waitAsStopped(void (*wait)(void* context), void* context) {
@@ -81,7 +81,7 @@ void ExitServer(bool taken) {
 
 void awt_WServer_pInit(Hawt_WServer* hawt) {
     Operation operation(__func__, hawt);
-    const koda::ThreadId tid = koda::currentThreadId();
+    const koda::ThreadId tid = gettid();
     if (tid >= kServerSlots) {
         trace("Thread number is too big");
         return reportExhaustion();
@@ -97,7 +97,7 @@ void awt_WServer_pInit(Hawt_WServer* hawt) {
 void awt_WServer_eventLoop(Hawt_WServer* hawt) {
     Operation operation(__func__, hawt);
     const auto server = recordOf<WServerData>(hawt);
-    if (!server || server->tid != koda::currentThreadId()) return trace("No xd data!");
+    if (!server || server->tid != gettid()) return trace("No xd data!");
     connect(*server);
     announceReadiness(hawt);
     dispatchUntilQuit();

@@ -11,6 +11,9 @@
 
 namespace awt {
 
+// Koda's ordinal of the calling thread, not the host's id.
+inline koda::ThreadId gettid() { return koda::currentThreadId(); }
+
 // Never detached.
 struct WServerData : Record {
     wisp::Queue hmq{};
