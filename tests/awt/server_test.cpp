@@ -162,6 +162,36 @@ TEST(Records, APeerLivesAsLongAsItsWindowAndNoLonger) {
               "false\ntrue\n");
 }
 
+// The callback thread waits at the gate, with the callback of a disposed window queued behind.
+TEST(Records, AQueuedCallBackKeepsItsTargetAlive) {
+    EXPECT_EQ(runInScene(R"(
+        new Gate dup get Scene.window get Scene.white push 9 push 9 call Window.<init>(Window, Color, int, int)
+        astore gate
+        aload gate monitorenter
+        aload gate push 0 push 0 push 5 push 5 call Window.reshape
+        create Maker dup call Thread.start call Thread.join
+        for i 0 20 {
+            get Scene.window push 0 push 0 iload i push 50 call Window.reshape
+            call System.gc call System.runFinalization
+        }
+        get Doomed.finalized println boolean
+        aload gate monitorexit call Probe.settle)",
+                         R"(
+        class Gate extends Window { public synchronized void handleResize() {} }
+        class Doomed extends Window {
+            static boolean finalized
+            public void handleResize() { println "delivered" }
+            protected void finalize() { push true put finalized }
+        }
+        class Maker extends Thread {
+            public void run() {
+                new Doomed dup get Scene.window get Scene.white push 9 push 9
+                call Window.<init>(Window, Color, int, int) call Window.dispose
+            }
+        })"),
+              "false\ndelivered\n");
+}
+
 TEST(Records, ADisposedOrForgedPeerIsRefused) {
     EXPECT_EQ(runInScene(R"(
         new Window dup get Scene.window get Scene.white push 9 push 9 call Window.<init>(Window, Color, int, int)
