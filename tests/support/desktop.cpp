@@ -7,7 +7,14 @@
 namespace test {
 namespace {
 
+// No mouse bindings: for them the window manager holds up every click, and keys that are typed after it overtake it.
+constexpr const char* kWindowManagerSettings = R"(<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <mouse/>
+</openbox_config>)";
+
 Strings environmentOf(Child& server, const ScratchDir& home) {
+    home.write("openbox/rc.xml", kWindowManagerSettings);
     const auto number = server.readLine();
     if (!number) throw std::runtime_error("Xvfb did not start: " + server.err());
     return {"DISPLAY=:" + *number,
