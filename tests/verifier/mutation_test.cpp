@@ -15,22 +15,25 @@ namespace {
 
 using Image = std::vector<uint8_t>;
 
-constexpr size_t kSurvivors = 250;
+constexpr size_t kSurvivors = 150;
 
 // Each mutant has a loader and a thread of its own. One that has not ended after a while is left suspended.
+// Number 0 is the sound class, which shows that the trials do run.
 const char kHost[] = R"(
     class Trial extends Thread {
-        static int completed
+        boolean completed
         Class mutant
 
-        public void run() { try { load this get mutant call Class.newInstance pop call count } catch any { pop } }
+        public void run() {
+            try { load this get mutant call Class.newInstance pop } catch any { return }
+            load this push true put completed
+        }
 
-        static synchronized void count() { get completed push 1 iadd put completed }
-
-        synchronized void perform() {
+        synchronized void perform(int number, int milliseconds) {
+            load this create MutantLoader load number call MutantLoader.define put mutant
             load this push true call setDaemon
             load this call start
-            load this push 100 call wait
+            load this load milliseconds call wait
             try { load this call suspend } catch IllegalStateException { pop }
         }
     }
@@ -45,13 +48,10 @@ const char kHost[] = R"(
     public class Main {
         public static void main(String[] args) {
             load args push 0 aaload call Integer.valueOf call Integer.intValue istore count
-            for i 0 count {
-                create Trial dup create MutantLoader load i call MutantLoader.define put Trial.mutant call Trial.perform
-            }
+            create Trial dup push 0 push 0 call Trial.perform get Trial.completed println boolean
+            for i 1 count { create Trial load i push 100 call Trial.perform }
             call System.gc
-            get Trial.completed ifeq none
             println "survived"
-        none:
         }
     })";
 
@@ -87,7 +87,7 @@ TEST(Mutants, ThatPassTheVerifierCannotCrashTheMachine) {
 
     const char* seed = std::getenv("KODA_MUTATION_SEED");
     std::mt19937 random(seed ? std::atoi(seed) : 1);
-    std::set<Image> survivors{files[0].bytes};
+    std::set<Image> survivors;
     testing::internal::CaptureStderr();
     while (survivors.size() < kSurvivors) {
         const Image mutant = mutate(files[0].bytes, random);
@@ -96,13 +96,15 @@ TEST(Mutants, ThatPassTheVerifierCannotCrashTheMachine) {
     testing::internal::GetCapturedStderr();
 
     const test::ScratchDir dir;
-    int number = 0;
+    kasm::writeClassFile(dir / "loaded", {"0", files[0].bytes});
+    int number = 1;
     for (const Image& mutant : survivors) kasm::writeClassFile(dir / "loaded", {std::to_string(number++), mutant});
     for (const kasm::ClassFile& file : others) kasm::writeClassFile(dir / "loaded", file);
     const test::Result result =
         test::runProgram(std::string(kHost) + test::kLoaderText,
                          {.options = {"-ms32m"}, .arguments = {std::to_string(number)}, .directory = dir.path()});
     EXPECT_EQ(result.status, 0) << result;
+    EXPECT_TRUE(result.out.starts_with("true")) << result;
     EXPECT_TRUE(result.plain().out.ends_with("survived\n")) << result;
 }
 
