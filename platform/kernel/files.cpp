@@ -33,6 +33,7 @@ int openFile(std::string_view path, int flags, int permissions) {
     std::string hostPath = toHostPath(path);
     if ((flags & O_ACCMODE) != O_RDONLY && isReadOnly(hostPath)) return fail(EACCES);
     Descriptor file(open(hostPath.c_str(), flags | O_CLOEXEC, permissions));
+    if (file && file.get() <= STDERR_FILENO) file = Descriptor(fcntl(file.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     struct stat status;
     if (file && fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) return fail(EISDIR);
     return file.release();

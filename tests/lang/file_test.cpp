@@ -138,6 +138,13 @@ TEST(FileOutputStream, SurvivesAClosedPipe) {
     EXPECT_EQ(run(command).err, "java.lang.IOException: write error\r\n");
 }
 
+TEST(FileOutputStream, IsNoConsoleAfterStandardOutputWasClosed) {
+    const ScratchDir dir;
+    runMain("get System.out call OutputStream.close" + openOutput("data") + R"(push '\n' call OutputStream.write)",
+            {.directory = dir.path()});
+    EXPECT_EQ(dir.read("data"), "\n");
+}
+
 TEST(RandomAccessFile, SeeksReadsAndWrites) {
     const ScratchDir dir;
     dir.write("data", "abcdef");

@@ -15,7 +15,8 @@
 
 namespace koda {
 
-// A directory cannot be opened.
+// A directory cannot be opened. A file never takes the number of a closed standard stream, where it would be treated as
+// the console.
 KODA_API int openFile(std::string_view path, int flags, int permissions = 0666);
 KODA_API FILE* openStream(std::string_view path, const char* mode);
 KODA_API int accessFile(std::string_view path, int mode);
