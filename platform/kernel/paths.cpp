@@ -111,4 +111,15 @@ std::optional<std::string> realPath(std::string_view path) {
     return fromHostPath(real.empty() ? "/" : real);
 }
 
+bool mayHoldLinks(std::string_view path) {
+    const std::string hostPath = toHostPath(path);
+    std::error_code error;
+    if (!std::filesystem::is_directory(hostPath, error)) return false;
+    std::filesystem::recursive_directory_iterator entry(hostPath, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        if (entry->is_symlink(error) || error) return true;
+    }
+    return bool(error);
+}
+
 }  // namespace koda

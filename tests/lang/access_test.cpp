@@ -115,6 +115,17 @@ TEST_F(AccessLists, ConfineWriting) {
     EXPECT_FALSE(fileExists(dir / "secret/new"));
 }
 
+// Else one thread could turn the checked path tmp/to/inner/out/a into secret/a before another opens it.
+TEST_F(AccessLists, KeepSymbolicLinksWhereTheyAre) {
+    dir.write("tmp/plain/inner/a", "");
+    dir.write("tmp/linked/inner/a", "");
+    link("tmp/linked/inner/out", dir / "secret");
+    auto renames = [](const std::string& from, const std::string& expected) {
+        return Step{newFile(from) + newFile("tmp/to") + "call File.renameTo println boolean", expected};
+    };
+    expect("pub", {renames("tmp/linked", "false"), renames("tmp/linked/inner/out", "false"), renames("tmp/plain", "true")});
+}
+
 TEST_F(AccessLists, CannotBeWidenedByLoadedCode) {
     expect("pub",
            {

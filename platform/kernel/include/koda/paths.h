@@ -40,4 +40,8 @@ KODA_API std::optional<std::string> fullPath(std::string_view path);
 // target does not exist. Only the root ends in a separator. None when the path can name no file.
 KODA_API std::optional<std::string> realPath(std::string_view path);
 
+// Whether the path is a directory with one of the host's symbolic links anywhere below it, or with a part that cannot
+// be searched.
+KODA_API bool mayHoldLinks(std::string_view path);
+
 }  // namespace koda

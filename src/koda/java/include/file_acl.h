@@ -31,6 +31,9 @@ void setAccessErrorHandler(Handle* handler);
 // exception from the handler refuses, and stays pending.
 std::optional<std::string> checkForReadAccess(const char* path);
 std::optional<std::string> checkForWriteAccess(const char* path);
+// As for writing, but code from a loader may not move a symbolic link: it could put one into a path that another of its
+// threads has had checked and is about to open.
+std::optional<std::string> checkForMoveAccess(const char* path);
 
 // The write list alone, whoever is calling, and without the handler.
 VM_EXPORT int checkWriteAccess(const char* path);

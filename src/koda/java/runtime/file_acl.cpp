@@ -15,6 +15,7 @@
 #include "javastring.h"
 #include "koda/paths.h"
 #include "objects.h"
+#include "sys_api.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ bool exists(const AccessList& list) {
     return list.entries.has_value();
 }
 
+bool bindsCaller(const AccessList& list) { return exists(list) && classLoadersInStack(); }
+
 bool isListed(const AccessList& list, const Path& path, bool (*entryCovers)(const std::string&, const std::string&)) {
     std::lock_guard lock(state().lock);
     return path && list.entries &&
@@ -215,7 +218,7 @@ void setAccessErrorHandler(Handle* handler) {
 
 Path checkForReadAccess(const char* path) {
     State& lists = state();
-    if (!exists(lists.rList) || !classLoadersInStack()) return path;
+    if (!bindsCaller(lists.rList)) return path;
     Path real = realPathOf(path);
     if (isListed(lists.rList, real, covers) || isListed(lists.wList, real, covers)) return real;
     return checkWithHandler("readException", path, real, lists.rList);
@@ -223,9 +226,16 @@ Path checkForReadAccess(const char* path) {
 
 Path checkForWriteAccess(const char* path) {
     AccessList& list = state().wList;
-    if (!exists(list) || !classLoadersInStack()) return path;
+    if (!bindsCaller(list)) return path;
     Path real = realPathOf(path);
     return isListed(list, real, coversInAnyCase) ? real : checkWithHandler("writeException", path, real, list);
+}
+
+Path checkForMoveAccess(const char* path) {
+    Path checked = checkForWriteAccess(path);
+    if (!checked || !bindsCaller(state().wList)) return checked;
+    BlockingRegion blocking;
+    return koda::mayHoldLinks(*checked) ? std::nullopt : checked;
 }
 
 int checkWriteAccess(const char* path) {

@@ -79,7 +79,7 @@ bool java_io_File_mkdir(Hjava_io_File* self) {
 
 bool java_io_File_renameTo(Hjava_io_File* self, Hjava_io_File* dest) {
     if (!requireInstance(dest, kFileClass)) return false;
-    Path from = pathOf(self, checkForWriteAccess);
+    Path from = pathOf(self, checkForMoveAccess);
     if (!from) return false;
     Path to = checkedPath(unhand(dest)->path, checkForWriteAccess);
     BlockingRegion blocking;
