@@ -76,6 +76,7 @@ TEST(LoadedCode, IsRefusedLibrariesDescriptorsAndInspection) {
             {"push null call Linker.loadFile", "NullPointerException: filename"},
             {"new FileInputStream push 0 call FileInputStream.<init>(int)", io},
             {"new FileOutputStream push 1 call FileOutputStream.<init>(int)", io},
+            {"create Twin call Twin.twin pop", io},
             {R"(push "made" push 0 call System.exec0 pop)", "IOException: exec permission error"},
             {R"(push "" call ObjectScope.getFields pop)", access},
             {R"(push "" call ObjectScope.getMethods pop)", access},
@@ -86,7 +87,10 @@ TEST(LoadedCode, IsRefusedLibrariesDescriptorsAndInspection) {
             {R"(push "trusted classes may load theirs" call Probe.copy println String)",
              "trusted classes may load theirs"},
         },
-        {.trusted = kProbe});
+        {.classes = R"(class Twin extends FileInputStream {
+                           <init>() { load this push "NUL:" call FileInputStream.<init>(String) }
+                           Object twin() { load this call clone areturn } })",
+         .trusted = kProbe});
 }
 
 // With a library whose natives are public, no trusted method stands between the loaded code and the native.

@@ -26,6 +26,10 @@ struct Classjava_io_RandomAccessFile {
 };
 HandleTo(java_io_RandomAccessFile);
 
+constexpr const char* kFileInputStreamClass = "java/io/FileInputStream";
+constexpr const char* kFileOutputStreamClass = "java/io/FileOutputStream";
+constexpr const char* kRandomAccessFileClass = "java/io/RandomAccessFile";
+
 struct Classjava_util_Date {
     stack_item value[2];  // a long
 };

@@ -13,6 +13,12 @@ constexpr const char* kClassCast = "java/lang/ClassCastException";
 // Its body is a class record, which has no fields to copy.
 bool isClassObject(const Handle* object) { return !isArray(object) && obj_classblock(object) == classclass; }
 
+// A copy keeps the number of a descriptor that is then closed, and so reaches whichever file is opened next.
+bool isFileStream(const Handle* object) {
+    return isSystemInstance(object, kFileInputStreamClass) || isSystemInstance(object, kFileOutputStreamClass) ||
+           isSystemInstance(object, kRandomAccessFileClass);
+}
+
 void copyElements(const Handle* src, Handle* dst) {
     if (holdsReferences(dst)) return copyCheckedReferences(src, 0, dst, 0, obj_length(dst));
     std::memmove(dst->obj, src->obj, sizearray(obj_flags(dst), obj_length(dst)));
@@ -73,6 +79,8 @@ void java_lang_Object_copy(Handle* self, Handle* src) {
         fail(kClassCast);
     } else if (isArray(self)) {
         copyElements(src, self);
+    } else if (isFileStream(self) && classLoadersInStack()) {
+        fail(kIOException, kPermissionError);
     } else {
         copyFields(src, self);
     }

@@ -20,9 +20,9 @@ template <class Stream>
 int32_t* descriptorField(const Stream* stream, const char* className) {
     return isSystemInstance(stream, className) ? &unhand(stream)->fd : nullptr;
 }
-int32_t* fieldOf(const Hjava_io_FileInputStream* s) { return descriptorField(s, "java/io/FileInputStream"); }
-int32_t* fieldOf(const Hjava_io_FileOutputStream* s) { return descriptorField(s, "java/io/FileOutputStream"); }
-int32_t* fieldOf(const Hjava_io_RandomAccessFile* s) { return descriptorField(s, "java/io/RandomAccessFile"); }
+int32_t* fieldOf(const Hjava_io_FileInputStream* s) { return descriptorField(s, kFileInputStreamClass); }
+int32_t* fieldOf(const Hjava_io_FileOutputStream* s) { return descriptorField(s, kFileOutputStreamClass); }
+int32_t* fieldOf(const Hjava_io_RandomAccessFile* s) { return descriptorField(s, kRandomAccessFileClass); }
 
 int fdOf(const auto* stream) {
     const int32_t* field = fieldOf(stream);
