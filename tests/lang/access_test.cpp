@@ -123,7 +123,8 @@ TEST_F(AccessLists, KeepSymbolicLinksWhereTheyAre) {
     auto renames = [](const std::string& from, const std::string& expected) {
         return Step{newFile(from) + newFile("tmp/to") + "call File.renameTo println boolean", expected};
     };
-    expect("pub", {renames("tmp/linked", "false"), renames("tmp/linked/inner/out", "false"), renames("tmp/plain", "true")});
+    expect("pub",
+           {renames("tmp/linked", "false"), renames("tmp/linked/inner/out", "false"), renames("tmp/plain", "true")});
 }
 
 TEST_F(AccessLists, CannotBeWidenedByLoadedCode) {

@@ -95,14 +95,37 @@ Wait waitFor(Descriptor descriptor, short event, int64_t budget = kNoLimit) {
     return {.timedOut = true};
 }
 
+// ---- Making sockets ----
+
+// A socket that does not block. Negative after raising.
+int makeInetSocket(int type) {
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        raiseFault(kSocketException, "", lastError());
+        return -1;
+    }
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (ioctl(fd, FIONBIO, &on) == 0) return fd;
+    close(fd);
+    SignalError(nullptr, kSocketException, "ioctl failed");
+    return -1;
+}
+
+int makeStreamSocket() { return makeInetSocket(SOCK_STREAM); }
+int makeDgramSocket() { return makeInetSocket(SOCK_DGRAM); }
+
 // ---- Addresses ----
 
 sockaddr* generic(sockaddr_in& address) { return reinterpret_cast<sockaddr*>(&address); }
 
+void setPort(sockaddr_in& addr, int32_t port) { addr.sin_port = htons(static_cast<uint16_t>(port)); }
+
 sockaddr_in socketAddress(const Hnet_InetAddress* address, int32_t port) {
-    return {.sin_family = static_cast<sa_family_t>(unhand(address)->family),
-            .sin_port = htons(static_cast<uint16_t>(port)),
-            .sin_addr = {htonl(unhand(address)->address)}};
+    sockaddr_in addr{.sin_family = static_cast<sa_family_t>(unhand(address)->family),
+                     .sin_addr = {htonl(unhand(address)->address)}};
+    setPort(addr, port);
+    return addr;
 }
 
 // Raises when it is false.
@@ -146,19 +169,19 @@ void finishConnect(Hnet_Socket* socket) {
     getPortFromConnectedSocket(socket, kUnknownHost);
 }
 
+void net_Socket_connectUnchecked(Hnet_Socket* socket, Hnet_InetAddress* address, int32_t port) {
+    sockaddr_in peer = socketAddress(address, port);
+    if (connect(unhand(socket)->s, generic(peer), sizeof peer) == 0) return getPortFromConnectedSocket(socket);
+    if (lastError() != koda::kSocketInProgress) return raiseConnectError(lastError());
+    finishConnect(socket);
+}
+
 }  // namespace
 
 void net_Socket_create(Hnet_Socket* self, bool stream) {
     if (!requireInstance(self, kSocketClass)) return;
-    int fd = socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
-    if (fd < 0) return raiseFault(kSocketException, "", lastError());
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (ioctl(fd, FIONBIO, &on) != 0) {
-        close(fd);
-        return SignalError(nullptr, kSocketException, "ioctl failed");
-    }
-    unhand(self)->s = fd;
+    const int fd = stream ? makeStreamSocket() : makeDgramSocket();
+    if (fd >= 0) unhand(self)->s = fd;
 }
 
 void net_Socket_bindToPort(Hnet_Socket* self, Hnet_InetAddress* address, int32_t port) {
@@ -171,10 +194,7 @@ void net_Socket_bindAnonymously(Hnet_Socket* self, Hnet_InetAddress* address) {
 
 void net_Socket_connect(Hnet_Socket* self, Hnet_InetAddress* address, int32_t port) {
     if (!requireInstance(self, kSocketClass) || !requireInstance(address, kInetAddressClass)) return;
-    sockaddr_in peer = socketAddress(address, port);
-    if (connect(unhand(self)->s, generic(peer), sizeof peer) == 0) return getPortFromConnectedSocket(self);
-    if (lastError() != koda::kSocketInProgress) return raiseConnectError(lastError());
-    finishConnect(self);
+    net_Socket_connectUnchecked(self, address, port);
 }
 
 void net_Socket_listen(Hnet_Socket* self, int32_t count) {
