@@ -143,7 +143,11 @@ bool callerIsSuspended() {
 int sysThreadCheck(sys_thread_t* self) {
     if (!self || !self->suspendreq) return SYS_OK;
     diagnose("ThreadCheck: Suspending thread %d\n", self->koda_thread_id);
-    BlockingRegion safePoint;
+    {
+        BlockingRegion safePoint;
+        diagnose("GTC: context available for thread %d\n", self->koda_thread_id);
+    }
+    diagnose("ThreadCheck reset rc=%d\n", SYS_OK);
     return SYS_OK;
 }
 
