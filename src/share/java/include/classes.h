@@ -24,6 +24,12 @@ inline void setFlag(ClassClass* cb, ClassFlag flag) { __atomic_fetch_or(&cb->fla
 
 inline bool isArrayClass(const ClassClass* cb) { return cb->name[0] == '['; }
 
+// A class descends from itself too.
+inline bool descendsFrom(const ClassClass* cb, const ClassClass* ancestor) {
+    while (cb && cb != ancestor) cb = superclassOf(cb);
+    return cb;
+}
+
 // ---- Finding classes ----
 
 // Set once, while the first class is looked up.

@@ -7,11 +7,6 @@ namespace {
 
 bool isExempt(const ClassClass* current, bool loader_only) { return !current || (loader_only && !current->loader); }
 
-bool isBelow(const ClassClass* cb, const ClassClass* ancestor) {
-    while (cb && cb != ancestor) cb = superclassOf(cb);
-    return cb;
-}
-
 // With its last '/', and empty when there is none.
 std::string_view packageOf(std::string_view name) { return name.substr(0, name.rfind('/') + 1); }
 
@@ -23,7 +18,7 @@ bool VerifyClassAccess(const ClassClass* current, const ClassClass* target, bool
 
 bool VerifyFieldAccess(const ClassClass* current, const ClassClass* declaring, int access, bool loader_only) {
     if (isExempt(current, loader_only) || current == declaring || (access & ACC_PUBLIC)) return true;
-    if ((access & ACC_PROTECTED) && isBelow(current, declaring)) return true;
+    if ((access & ACC_PROTECTED) && descendsFrom(current, declaring)) return true;
     return !(access & ACC_PRIVATE) && IsSameClassPackage(current, declaring);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "classes.h"
+#include "classes/accepted_tags.h"
 #include "exceptions.h"
 #include "interpreter/cell.h"
 #include "interpreter/trace.h"
@@ -45,23 +46,6 @@ Form withOpcode(Form form, int opcode) {
 uint8_t slotByte(uint32_t slot) {
     sysAssert(slot <= UINT8_MAX);
     return static_cast<uint8_t>(slot);
-}
-
-unsigned acceptedTags(uint8_t opcode) {
-    switch (opcode) {
-        case opc_ldc1:
-        case opc_ldc2: return tagMask(CONSTANT_Integer) | tagMask(CONSTANT_Float) | tagMask(CONSTANT_String);
-        case opc_ldc2w: return tagMask(CONSTANT_Long) | tagMask(CONSTANT_Double);
-        case opc_getstatic:
-        case opc_putstatic:
-        case opc_getfield:
-        case opc_putfield: return tagMask(CONSTANT_Fieldref);
-        case opc_invokevirtual:
-        case opc_invokenonvirtual:
-        case opc_invokestatic: return tagMask(CONSTANT_Methodref);
-        case opc_invokeinterface: return tagMask(CONSTANT_InterfaceMethodref);
-        default: return opcode < kFirstQuickOpcode ? tagMask(CONSTANT_Class) : ~tagMask(CONSTANT_InterfaceMethodref);
-    }
 }
 
 std::optional<Form> quickFieldForm(ExecEnv* ee, Form form, const fieldblock* fb) {

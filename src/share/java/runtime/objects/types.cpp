@@ -74,8 +74,7 @@ bool is_instance_of(const Handle* handle, ClassClass* cb, ExecEnv* ee) {
 bool is_subclass_of(ClassClass* cb, ClassClass* target, ExecEnv* ee) {
     if (cb == target) return true;
     if (target->access & ACC_INTERFACE) return inheritsInterface(cb, target, ee);
-    while (cb && cb != target) cb = superclassOf(cb);
-    return cb != nullptr;
+    return descendsFrom(cb, target);
 }
 
 bool ImplementsInterface(ClassClass* cb, ClassClass* interface, ExecEnv* ee) {

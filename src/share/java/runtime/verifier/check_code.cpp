@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "classes.h"
+#include "classes/accepted_tags.h"
 #include "verifier/verify.h"
 
 namespace verifier {
@@ -40,23 +41,6 @@ Type newArrayType(int code) {
         case T_INT: return kInt.array();
         case T_LONG: return kLong.array();
         default: throw Fault{"Bad type passed to opc_newarray"};
-    }
-}
-
-unsigned acceptedTags(int opcode) {
-    switch (opcode) {
-        case opc_ldc1:
-        case opc_ldc2: return tagMask(CONSTANT_Integer) | tagMask(CONSTANT_Float) | tagMask(CONSTANT_String);
-        case opc_ldc2w: return tagMask(CONSTANT_Long) | tagMask(CONSTANT_Double);
-        case opc_getstatic:
-        case opc_putstatic:
-        case opc_getfield:
-        case opc_putfield: return tagMask(CONSTANT_Fieldref);
-        case opc_invokevirtual:
-        case opc_invokenonvirtual:
-        case opc_invokestatic: return tagMask(CONSTANT_Methodref);
-        case opc_invokeinterface: return tagMask(CONSTANT_InterfaceMethodref);
-        default: return tagMask(CONSTANT_Class);
     }
 }
 

@@ -1,16 +1,13 @@
 // Checks a constant pool.
 #include "verifier/pool.h"
 
-#include "classes.h"
+#include "classes/record.h"
 #include "verifier/legal.h"
 
 namespace verifier {
 namespace {
 
 constexpr uint8_t kResolved = CONSTANT_POOL_ENTRY_RESOLVED;
-
-unsigned highIndex(cp_item_type cell) { return static_cast<uint32_t>(cell.i) >> 16; }
-unsigned lowIndex(cp_item_type cell) { return cell.i & UINT16_MAX; }
 
 bool isIndex(const ClassClass* cb, unsigned index) { return index >= 1 && index < cb->constantpool_count; }
 
@@ -27,12 +24,12 @@ bool checkLinks(const ClassClass* cb, unsigned index) {
         case CONSTANT_Fieldref:
         case CONSTANT_Methodref:
         case CONSTANT_InterfaceMethodref:
-            return (isEntry(cb, highIndex(cell), CONSTANT_Class) &&
-                    isEntry(cb, lowIndex(cell), CONSTANT_NameAndType)) ||
+            return (isEntry(cb, firstIndex(cell), CONSTANT_Class) &&
+                    isEntry(cb, secondIndex(cell), CONSTANT_NameAndType)) ||
                    badIndex();
         case CONSTANT_NameAndType:
-            if (!isIndex(cb, highIndex(cell)) || !isIndex(cb, lowIndex(cell))) return badIndex();
-            return (isEntry(cb, highIndex(cell), CONSTANT_Utf8) && isEntry(cb, lowIndex(cell), CONSTANT_Utf8)) ||
+            if (!isIndex(cb, firstIndex(cell)) || !isIndex(cb, secondIndex(cell))) return badIndex();
+            return (isEntry(cb, firstIndex(cell), CONSTANT_Utf8) && isEntry(cb, secondIndex(cell), CONSTANT_Utf8)) ||
                    CCerror(cb, "Bad index in constant pool.");
         case CONSTANT_Class | kResolved:
             if (cell.clazz.get() == cb) return true;
@@ -82,9 +79,9 @@ bool verify_constant_pool(const ClassClass* cb) {
 
 MemberReference memberReference(const ClassClass* cb, unsigned index) {
     const cp_item_type* pool = cb->constantpool;
-    const cp_item_type nameAndType = pool[lowIndex(pool[index])];
-    return {GetClassConstantClassName(pool, highIndex(pool[index])), pool[highIndex(nameAndType)].cp,
-            pool[lowIndex(nameAndType)].cp};
+    const cp_item_type nameAndType = pool[secondIndex(pool[index])];
+    return {GetClassConstantClassName(pool, firstIndex(pool[index])), pool[firstIndex(nameAndType)].cp,
+            pool[secondIndex(nameAndType)].cp};
 }
 
 }  // namespace verifier

@@ -27,11 +27,6 @@ Type innermost(Type type) { return {type.item, 0, type.extra}; }
 
 bool isInterface(const ClassClass* cb) { return cb->access & ACC_INTERFACE; }
 
-bool descendsFrom(const ClassClass* cb, const ClassClass* ancestor) {
-    while (cb && cb != ancestor) cb = superclassOf(cb);
-    return cb;
-}
-
 }  // namespace
 
 Types::Types(ClassClass* cb) : cb_(cb) {
