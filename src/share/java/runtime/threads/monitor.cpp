@@ -88,7 +88,7 @@ bool inflateIfFree(ThinLock& lock, monitor_t& monitor) {
 }
 
 [[gnu::noinline]] void yieldToContenders(ThinLock& lock) {
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     if (monitor_t* monitor = lookupMonitor(thinLocks.handleOf(lock))) inflateIfFree(lock, *monitor);
 }
 
@@ -144,7 +144,7 @@ void releaseAllThinLocks() {
 }
 
 bool exitCached(const void* key) {
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     monitor_t* monitor = lookupMonitor(key);
     const int result = monitor ? sysMonitorExit(&monitor->mid) : SYS_ERR;
     if (result == SYS_DESTROY) monitorDestroy(monitor, key);
@@ -162,7 +162,7 @@ bool exitCached(const void* key) {
 
 // Null unless the caller owns the key's entry, which then stays in the cache.
 monitor_t* ownCachedMonitor(const void* key) {
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     monitor_t* monitor = lookupMonitor(key);
     return monitor && sysMonitorEntered(&monitor->mid) ? monitor : nullptr;
 }
@@ -170,7 +170,7 @@ monitor_t* ownCachedMonitor(const void* key) {
 // False when the key has no monitor. It need not be the caller's.
 bool notify(const void* key, int (*wake)(sys_mon_t*)) {
     if (thinOwner(key)) return true;
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     monitor_t* monitor = lookupMonitor(key);
     return monitor && wake(&monitor->mid) == SYS_OK;
 }

@@ -9,13 +9,13 @@
 #include "panic.h"
 #include "threads/thin_lock.h"
 
-constinit sys_mon_t monitorCacheLock;
+constinit sys_mon_t _moncache_lock;
 
 namespace {
 
 constexpr unsigned kBuckets = 16;
 
-// Guarded by monitorCacheLock.
+// Guarded by _moncache_lock.
 constinit monitor_t firstEntries[kMonitorCacheSize];
 monitor_t* monitorFreeList;
 monitor_t* monitorHashTable[kBuckets];
@@ -48,7 +48,7 @@ void deflate(ThinLock& lock) {
 
 void monitorCacheInit() {
     for (monitor_t& monitor : std::views::reverse(firstEntries)) push(monitorFreeList, &monitor);
-    monitorRegister(&monitorCacheLock, "Monitor cache lock");
+    monitorRegister(&_moncache_lock, "Monitor cache lock");
 }
 
 unsigned monitorBucket(const void* key) {
@@ -71,7 +71,7 @@ monitor_t* lookupMonitor(const void* key) {
 }
 
 monitor_t* createMonitor(const void* key) {
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     monitor_t* monitor = lookupMonitor(key);
     if (!monitor) monitor = addEntry(key);
     ++monitor->uninit_count;
@@ -79,12 +79,12 @@ monitor_t* createMonitor(const void* key) {
 }
 
 void monitorEntered(monitor_t* monitor) {
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     --monitor->uninit_count;
 }
 
 void monitorDestroy(monitor_t* monitor, const void* key) {
-    sysAssert(sysMonitorEntered(&monitorCacheLock));
+    sysAssert(sysMonitorEntered(&_moncache_lock));
     if (monitor->uninit_count > 0) return;
     sysAssert(monitor == lookupMonitor(key));
 
@@ -99,7 +99,7 @@ void monitorDestroy(monitor_t* monitor, const void* key) {
 }
 
 void monitorEnumerate(void (*visit)(monitor_t*, void*), void* data) {
-    SysMonitorLock cache(monitorCacheLock);
+    SysMonitorLock cache(_moncache_lock);
     for (monitor_t* monitor : std::views::reverse(monitorHashTable)) {
         while (monitor) visit(std::exchange(monitor, monitor->next), data);
     }

@@ -5,7 +5,7 @@
 
 constexpr int kMonitorCacheSize = 48;  // at first; it grows
 
-// All but `mid` and `inflated` is guarded by monitorCacheLock.
+// All but `mid` and `inflated` is guarded by _moncache_lock.
 struct monitor_t {
     sys_mon_t mid;
     const void* key = nullptr;
@@ -16,7 +16,7 @@ struct monitor_t {
 };
 
 // The "Monitor cache lock". The first three functions take it themselves.
-extern sys_mon_t monitorCacheLock;
+extern sys_mon_t _moncache_lock;
 
 // Finds or makes the key's entry, which stays until the caller has called monitorEntered.
 monitor_t* createMonitor(const void* key);
