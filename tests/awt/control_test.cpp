@@ -53,6 +53,20 @@ TEST(Control, EveryKindIsPlacedShownAndDisposedAlike) {
     EXPECT_EQ(output, repeated("010 30,50 120x40\n30,50 120\n", 8));
 }
 
+TEST(Control, EveryKindSurvivesExtremeGeometry) {
+    std::string body;
+    for (const char* bounds : {"0x7FFFFFFF push -0x80000000 push 0x7FFFFFFF push 0x7FFFFFFF",
+                               "-0x80000000 push 0x7FFFFFFF push -0x80000000 push -1",
+                               "0 push 0 push 0x7FFFFFFF push 0x7FFFFFFF", "0 push 0 push 1 push 1"}) {
+        body += std::string("aload peer push ") + bounds + R"( call Component.place
+            get Scene.window call Probe.of push 0 push 0 call Probe.click  push " " call Probe.type
+            get Probe.ESCAPE call Probe.key )";
+    }
+    EXPECT_THAT(withControls("for kind 0 8 { load kind call Make.ofKind astore peer " + body +
+                             R"(aload peer call Component.dispose } println "done")"),
+                testing::EndsWith("done\n"));
+}
+
 TEST(Control, NothingFailsInTheLifeOfAWindowFullOfThem) {
     const std::string trace = traceOfScene(R"(
         for kind 0 8 { load kind call Make.ofKind push 10 load kind push 35 imul push 120 push 30 call Component.place }
@@ -208,9 +222,12 @@ TEST(List, DeletesScrollsAndResizes) {
         push 0 push 1 push 0 call Make.list astore fitting
         aload fitting push "" call List.addItem  aload fitting get Component.width println int
         aload fitting push "wider for this long item" call List.addItem
-        aload fitting get Component.width push 100 if_icmpgt wider println "too narrow" wider:)",
+        aload fitting push "" call List.addItem
+        aload fitting get Component.width push 100 if_icmpgt wider println "too narrow" wider:
+        aload fitting push 1 push 1 call List.delItems
+        aload fitting push "" call List.addItem  aload fitting get Component.width println int)",
                            kListMembers),
-              "00010000000\nitem 1\n00000000000\n30\n100\n16\n");
+              "00010000000\nitem 1\n00000000000\n30\n100\n16\n16\n");
 }
 
 const char kOptionMembers[] = R"(

@@ -8,7 +8,7 @@ constexpr int32_t kInitialColumns = 5;
 
 enum SelectionMark : uint32_t { kUnreported = 0, kReported = 1 };
 
-struct ListData : ControlData {
+struct ListData : ItemsData {
     Root<Hawt_ChoiceHandler> hhnd;
     bool resize = false;  // it takes the width of its longest item
     int32_t fontheight = 0;
@@ -35,17 +35,29 @@ wisp::Result ListSubClassProc(const wisp::Message& message) {
     return serveControl(procedure, message);
 }
 
-// Beyond the end of the list there is nothing more to delete.
-void deleteItems(const ListData& list, int32_t start, int32_t end) {
-    for (int64_t left = int64_t{end} - start + 1; left > 0 && wisp::deleteListItem(list.hwnd, start);) --left;
-}
-
 void setVisibleRows(const ListData& list, int32_t rows) {
     reshape(list.hwnd, list.dimensions.originX, list.dimensions.originY, positionOf(list.hwnd).width,
             list.heightOf(rows));
 }
 
 }  // namespace
+
+void ItemsData::insertItem(int32_t index, const Hjava_lang_String* string) {
+    const std::string text = tracedText("new item", string);
+    if (!check(wisp::insertListItem(hwnd, index, text) != wisp::kNoItem)) return;
+    if (longest_) longest_ = std::max(*longest_, measureText(*this, text).width());
+}
+
+// Beyond the end of the list there is nothing more to delete.
+void ItemsData::deleteItems(int32_t start, int32_t end) {
+    longest_.reset();
+    for (int64_t left = int64_t{end} - start + 1; left > 0 && wisp::deleteListItem(hwnd, start);) --left;
+}
+
+int32_t ItemsData::longest() {
+    if (!longest_) longest_ = LongestListItem(hwnd);
+    return *longest_;
+}
 
 std::vector<int32_t> scanSelection(wisp::Window list) {
     std::vector<int32_t> fresh;
@@ -70,10 +82,6 @@ void selectItem(wisp::Window list, int32_t index, bool selected) {
     for (const int32_t at : before) {
         if (!isSelected(list, at)) check(wisp::setListItemHandle(list, at, kUnreported));
     }
-}
-
-void insertItem(wisp::Window list, int32_t index, const Hjava_lang_String* string) {
-    check(wisp::insertListItem(list, index, tracedText("new item", string)) != wisp::kNoItem);
 }
 
 void Iawt_WServer_listCreate(Dawt_WServer_listCreate* request) {
@@ -102,15 +110,15 @@ void Iawt_WServer_listAddItem(Dawt_WServer_listAddItem* request) {
     Operation operation(__func__, request);
     const auto list = operation.record<ListData>(request->hlst, request->hstr);
     if (!list) return;
-    insertItem(list->hwnd, wisp::kAtEnd, request->hstr);
-    if (list->resize) setWidth(*list, LongestListItem(list->hwnd) + wisp::kScrollBarSize);
+    list->insertItem(wisp::kAtEnd, request->hstr);
+    if (list->resize) setWidth(*list, list->longest() + wisp::kScrollBarSize);
 }
 
 void awt_WServer_listDimensions(Hawt_WServer* hawt, Hawt_List* hlst) {
     Operation(__func__, hawt, hlst).record<ListData>(hlst);
 }
 
-CONTROL_OPERATION(listDelItems, ListData, hlst, deleteItems(control, request->start, request->end))
+CONTROL_OPERATION(listDelItems, ListData, hlst, control.deleteItems(request->start, request->end))
 CONTROL_OPERATION(listSelect, ListData, hlst, selectItem(control.hwnd, request->pos, true))
 CONTROL_OPERATION(listDeselect, ListData, hlst, selectItem(control.hwnd, request->pos, false))
 CONTROL_OPERATION(listIsSelected, ListData, hlst, request->reply = isSelected(control.hwnd, request->pos))

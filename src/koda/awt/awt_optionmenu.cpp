@@ -20,7 +20,7 @@ void forgetGrown(wisp::Window container) {
     wisp::stopTimer(container, kFoldTimer);
 }
 
-struct OptionMenuData : ControlData {
+struct OptionMenuData : ItemsData {
     int32_t itemHeight = 0;  // of the folded window
 
     int32_t heightForJava(int32_t) const override { return itemHeight + kExtraHeightForJava; }
@@ -85,9 +85,9 @@ wisp::Result OptionMenuSubClassProc(const wisp::Message& message) {
     return serveControl(procedure, message);
 }
 
-void addItem(const OptionMenuData& menu, const Hjava_lang_String* string, int32_t index) {
-    insertItem(menu.hwnd, index, string);
-    setWidth(menu, LongestListItem(menu.hwnd) + wisp::kScrollBarSize + kExtraWidth);
+void addItem(OptionMenuData& menu, const Hjava_lang_String* string, int32_t index) {
+    menu.insertItem(index, string);
+    setWidth(menu, menu.longest() + wisp::kScrollBarSize + kExtraWidth);
     if (wisp::listItemCount(menu.hwnd) == 1) selectItem(menu.hwnd, 0, true);
 }
 
