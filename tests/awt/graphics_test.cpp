@@ -166,6 +166,8 @@ TEST(Graphics, ACopyRepaintsAllThatItUncoversButAStraightStrip) {
          "#....... #....... .#...... ..##.... ....#... "},
         {pattern + op("copyArea", "0 0 2 2 5 0"), ".....#.. ......#. ..#..... ...#.... ....#... ", "expose 0,0 2x2\n"},
         {pattern + op("copyArea", "1 1 2 2 1 1"), "#....... .#...... ..#..... ...#.... ....#... "},
+        {pattern + kDoubled + op("copyArea", "0 0 2 2 1 0"), "#.#..... .#.#.... ....#... ...#.... ....#... "},
+        {pattern + op("copyArea", "0 0 2 2 1 1"), "........ .#...... ..#..... ...#.... ....#... ", "expose 0,0 2x2\n"},
         // A source that lies outside the window has no pixels to give.
         {kAllBlack + op("copyArea", "6 0 4 5 5 0"), "#######. #######. #######. #######. #######. ",
          "expose 7,0 1x5\n"},
@@ -358,6 +360,22 @@ TEST(Graphics, WhatHasBeenDisposedIsRefused) {
             attempt(kAllBlack) + attempt("get Scene.server aload g call WServer.graphicsDispose")),
         "0\nnull\nnull\nnull\nnull\nnull\n");
 }
+
+// A sanitizer's allocator never reports a failure.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(Graphics, WithoutMemoryForATextOrAnImageOnlyThatOperationFails) {
+    const std::string program = test::mainClass(R"(
+        call Scene.open push 8 push 5 call Pad.make astore g
+        new DIBitmap dup push 10000 push 10000 call DIBitmap.<init>(int, int) astore huge
+        push 20000000 call Probe.limitMemory
+        try { aload g aload huge get DIBitmap.raster push 0 push 100000000 push 0 push 0 call Graphics.drawBytes }
+        catch OutOfMemoryException { call Exception.getMessage println String }
+        aload huge call Pad.image get Image.pData println int
+        push -1 call Pad.bitmap call Pad.image get Image.width println int)");
+    EXPECT_EQ(test::outputOf(test::runWithProbe(program + kPad, {.options = {"-ms128m"}})),
+              "Varn AWT pkg for Koda: Out of memory exception\n0\n3\n");
+}
+#endif
 
 TEST(Graphics, TracesItsPointsAndDumpsItsRecordsWithinTheirArrays) {
     const std::string trace = test::traceOfScene(R"(push 8 push 5 call Pad.make astore g

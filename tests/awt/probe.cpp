@@ -2,8 +2,11 @@
 //
 // A window is the number in its handle. Coordinates count from the top left, as Java's do.
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "awt_callback.h"
 #include "javastring.h"
@@ -76,6 +79,15 @@ int32_t Probe_capture(Handle*) { return number(wisp::captureWindow()); }
 int32_t Probe_modal(Handle*) { return number(wisp::systemModalWindow()); }
 int32_t Probe_windowCount(Handle*) { return descendantsOf(wisp::kDesktop); }
 int32_t Probe_allocatedBytes(Handle*) { return static_cast<int32_t>(mallinfo2().uordblks); }
+
+void Probe_limitMemory(Handle*, int32_t spareBytes) {
+    rlim_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t bytes = pages * getpagesize() + spareBytes;
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
 int32_t Probe_alarms(Handle*) { return static_cast<int32_t>(wisp::alarmsSounded()); }
 bool Probe_isShowing(Handle*, int32_t of) { return wisp::isShowing(window(of)); }
 Text* Probe_text(Handle*, int32_t of) { return toJavaString(wisp::windowText(window(of))); }
@@ -172,6 +184,7 @@ DEFINE_STUB(Probe_capture, kStatic)
 DEFINE_STUB(Probe_modal, kStatic)
 DEFINE_STUB(Probe_windowCount, kStatic)
 DEFINE_STUB(Probe_allocatedBytes, kStatic)
+DEFINE_STUB(Probe_limitMemory, kStatic)
 DEFINE_STUB(Probe_editText, kStatic)
 DEFINE_STUB(Probe_alarms, kStatic)
 DEFINE_STUB(Probe_isShowing, kStatic)

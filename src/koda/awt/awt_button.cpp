@@ -54,7 +54,8 @@ wisp::Result ButtonSubClassProc(const wisp::Message& message) {
 }
 
 wisp::Size naturalSize(const ButtonData& button) {
-    if (button.himgUp) return {button.himgUp->width + 2 * kImageBorder, button.himgUp->height + 2 * kImageBorder};
+    const auto withBorder = [](int64_t extent) { return saturate(extent + 2 * kImageBorder); };
+    if (button.himgUp) return {withBorder(button.himgUp->width), withBorder(button.himgUp->height)};
     const wisp::Position fitted = positionOf(button.hwnd);
     return {fitted.width, fitted.height};
 }

@@ -1,6 +1,7 @@
 // Failure reports. Each is traced, and raised on the thread that runs the failing code, which then carries on.
 #pragma once
 
+#include <new>
 #include <source_location>
 
 #include "koda/status.h"
@@ -21,6 +22,15 @@ template <class Result>
 Result check(Result result, Where where = Where::current()) {
     if (!result) reportWispFailure(where);
     return result;
+}
+
+// For work on texts and pixels, whose size is Java's choice. Without the memory for it, the answer is 0 or null.
+template <class Work>
+auto unlessOutOfMemory(Work work) try {
+    return work();
+} catch (const std::bad_alloc&) {
+    reportOutOfMemory();
+    return decltype(work())();
 }
 
 // Whether a kernel call succeeded. On a thread that runs no Java code, its failure is only traced.

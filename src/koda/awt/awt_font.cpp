@@ -188,7 +188,7 @@ void GetDefaultFont(FontData& font) {
 Hjava_lang_String* awt_WServer_fontMapName(Hawt_WServer* hawt, Hjava_lang_String* hstr) {
     Operation operation(__func__, hawt, hstr);
     if (!operation.require(hstr)) return nullptr;
-    const std::string family = narrow(hstr);
+    const std::string family = unlessOutOfMemory([&] { return narrow(hstr); });
     const char* face = translate(kBitmapFaces, family);
     trace("Java font '%s' mapped to '%s'", family.c_str(), face);
     return *face ? toJavaString(face) : nullptr;

@@ -99,7 +99,7 @@ void fill(const Context& context, int64_t x, int64_t y, int32_t width, int32_t h
 // A text is a string, or an array with an offset and a length. It ends at its first zero.
 template <class Source, class... Range>
 std::optional<std::string> textOf(Source* source, Range... range) {
-    std::optional<std::string> text = narrow(source, range...);
+    auto text = unlessOutOfMemory([&] { return std::optional<std::string>(narrow(source, range...)); });
     if (text) text->resize(std::min(text->find('\0'), text->size()));
     return text;
 }

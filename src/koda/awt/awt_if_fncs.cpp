@@ -26,6 +26,10 @@ constexpr void (*kOperations[])(void* block) = {
 #include "natives.def"
 };
 
+void run(uint32_t index, void* block) {
+    unlessOutOfMemory([&] { kOperations[index](block); });
+}
+
 bool post(Request request, Hawt_WServer* hawt, void* block, koda::Event& done) {
     const auto server = recordOf<WServerData>(hawt);
     const wisp::Window objectWindow = server ? server->hwndObject.load() : wisp::Window();
@@ -52,7 +56,7 @@ bool isServerThread(Hawt_WServer* hawt) {
 }  // namespace
 
 void perform(Request request, Hawt_WServer* hawt, void* block) {
-    if (isServerThread(hawt)) return kOperations[static_cast<uint32_t>(request)](block);
+    if (isServerThread(hawt)) return run(static_cast<uint32_t>(request), block);
     const int holds = monitorReleaseAll(hawt);
     postAndWait(request, hawt, block);
     monitorRestore(hawt, holds);
@@ -61,7 +65,7 @@ void perform(Request request, Hawt_WServer* hawt, void* block) {
 wisp::Result ObjectWndProc(const wisp::Message& message) {
     const uint32_t index = kHighestMessage - message.code;
     if (index >= std::size(kOperations)) return wisp::defaultWindowProc(message);
-    kOperations[index](message.mp1.as<void*>());
+    run(index, message.mp1.as<void*>());
     message.mp2.as<koda::Event*>()->post();
     return 0;
 }
