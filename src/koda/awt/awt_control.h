@@ -99,7 +99,7 @@ class ControlList {
     template <class Data>
     Ref<Data> find(uint16_t id) {
         Ref<Data> control = recordOf<Data>(windowOf(id));
-        trace("Found xd=%p", static_cast<void*>(control.get()));
+        if (control) trace(kProcedureGroup, "Found xd=%p", static_cast<void*>(control.get()));
         return control;
     }
 

@@ -39,7 +39,7 @@ wisp::ScrollValues valuesOf(const ScrollData& bar) {
 
 void reportScroll(wisp::Scroll scroll) {
     using enum wisp::ScrollCommand;
-    trace("Window id=%u", scroll.id);
+    trace(kProcedureGroup, "Window id=%u", scroll.id);
     const auto bar = mapAnchor.find<ScrollData>(scroll.id);
     if (!bar) return;
     Hawt_Scrollbarable* target = static_cast<Classawt_Scrollbar*>(unhand(bar->hjava))->scrollTarget;
