@@ -53,20 +53,20 @@ Result frameProc(const Message& message) {
     }
 }
 
-Frame createFrame(const FrameSpec& spec) {
+Frame createFrame(const FramePlan& plan) {
     const Window frame =
-        createWindow({.windowClass = kFrameClass, .parent = kDesktop, .owner = spec.owner, .text = spec.title});
+        createWindow({.windowClass = kFrameClass, .parent = kDesktop, .owner = plan.owner, .text = plan.title});
     const bool made = change(frame, [&](Node& node) {
         FrameState& state = node.top->frame.emplace();
-        state.style = spec.style;
-        if (std::ssize(spec.icon.pixels) != int64_t{spec.icon.size.width} * spec.icon.size.height) return;
-        state.iconSize = spec.icon.size;
-        state.iconPixels.assign(spec.icon.pixels.begin(), spec.icon.pixels.end());
+        state.style = plan.style;
+        if (std::ssize(plan.icon.pixels) != int64_t{plan.icon.size.width} * plan.icon.size.height) return;
+        state.iconSize = plan.icon.size;
+        state.iconPixels.assign(plan.icon.pixels.begin(), plan.icon.pixels.end());
     });
     if (!made) return {};
 
     const Window client = createWindow(
-        {.windowClass = spec.clientClass, .parent = frame, .owner = frame, .visible = true, .data = spec.clientData});
+        {.windowClass = plan.clientClass, .parent = frame, .owner = frame, .visible = true, .data = plan.clientData});
     if (!client) {
         destroyWindow(frame);
         return {};

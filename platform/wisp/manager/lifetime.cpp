@@ -8,28 +8,28 @@
 namespace wisp {
 namespace {
 
-Window addNode(const WindowSpec& spec) {
+Window addNode(const WindowPlan& plan) {
     Guard guard;
-    Node* parent = findNode(spec.parent);
-    const auto windowClass = tree().classes.find(spec.windowClass);
+    Node* parent = findNode(plan.parent);
+    const auto windowClass = tree().classes.find(plan.windowClass);
     if (!ownQueue() || !parent || parent->life != Life::kAlive || windowClass == tree().classes.end()) return {};
-    if (spec.owner && !findNode(spec.owner)) return {};
+    if (plan.owner && !findNode(plan.owner)) return {};
 
     const Window window = tree().nodes.add(std::make_unique<Node>());
     Node& node = *findNode(window);
     node.handle = window;
     node.parent = parent;
-    node.owner = spec.owner;
+    node.owner = plan.owner;
     node.queue = ownQueue();
-    node.className = spec.windowClass;
+    node.className = plan.windowClass;
     node.procedure = windowClass->second;
-    node.text = spec.text;
-    node.style = spec.style;
-    node.id = spec.id;
-    if (spec.parent == kDesktop) node.top = std::make_unique<TopLevel>();
-    parent->children.insert(spec.order == ZOrder::kTop ? parent->children.end() : parent->children.begin(), &node);
+    node.text = plan.text;
+    node.style = plan.style;
+    node.id = plan.id;
+    if (plan.parent == kDesktop) node.top = std::make_unique<TopLevel>();
+    parent->children.insert(plan.order == ZOrder::kTop ? parent->children.end() : parent->children.begin(), &node);
     applyPosition(node,
-                  {spec.visible ? kShow : kHide, spec.origin.x, spec.origin.y, spec.size.width, spec.size.height});
+                  {plan.visible ? kShow : kHide, plan.origin.x, plan.origin.y, plan.size.width, plan.size.height});
     return window;
 }
 
@@ -77,11 +77,11 @@ bool registerClass(std::string_view name, WindowProc procedure) {
     return true;
 }
 
-Window createWindow(const WindowSpec& spec) {
+Window createWindow(const WindowPlan& plan) {
     [[maybe_unused]] static const bool registered = (registerControlClasses(), true);
-    if (spec.parent == kDesktop && !openDisplay()) return {};
-    const Window window = addNode(spec);
-    if (sendMessage(window, msg::kCreate, Param::of(spec.data)) != 0) destroyWindow(window);
+    if (plan.parent == kDesktop && !openDisplay()) return {};
+    const Window window = addNode(plan);
+    if (sendMessage(window, msg::kCreate, Param::of(plan.data)) != 0) destroyWindow(window);
     return isWindow(window) ? window : Window{};
 }
 

@@ -24,26 +24,26 @@ void writeBack(const ControlData& control, const wisp::Position& position) {
 
 // ---- Creation
 
-bool createControlWindow(ControlData& control, WindowData& container, ControlSpec spec) {
-    if (spec.idType != IDType::kNone) {
-        spec.window.id = allocIDType(spec.idType);
-        trace("Window id=%u", spec.window.id);
+bool createControlWindow(ControlData& control, WindowData& container, ControlPlan plan) {
+    if (plan.idType != IDType::kNone) {
+        plan.window.id = allocIDType(plan.idType);
+        trace("Window id=%u", plan.window.id);
     }
-    if (!spec.window.parent) spec.window.parent = container.hwnd;
-    spec.window.owner = spec.window.parent;
-    trace("Using parent hwnd=%p", printable(spec.window.parent));
-    control.id = spec.window.id;
-    control.idType = spec.idType;
-    control.hwnd = check(wisp::createWindow(spec.window));
+    if (!plan.window.parent) plan.window.parent = container.hwnd;
+    plan.window.owner = plan.window.parent;
+    trace("Using parent hwnd=%p", printable(plan.window.parent));
+    control.id = plan.window.id;
+    control.idType = plan.idType;
+    control.hwnd = check(wisp::createWindow(plan.window));
     trace("Created hwnd=%p", printable(control.hwnd));
     if (!control.hwnd) {
         releaseControl(control);
         return false;
     }
-    if (spec.font) setControlFont(control, *spec.font);
-    if (spec.containerSlot) subclassOnce(spec.window.parent, spec.containerProcedure, container.*spec.containerSlot);
+    if (plan.font) setControlFont(control, *plan.font);
+    if (plan.containerSlot) subclassOnce(plan.window.parent, plan.containerProcedure, container.*plan.containerSlot);
     setRecord(control.hwnd, &control);
-    control.pfn = check(wisp::subclassWindow(control.hwnd, spec.procedure));
+    control.pfn = check(wisp::subclassWindow(control.hwnd, plan.procedure));
     return true;
 }
 

@@ -43,8 +43,8 @@ struct ControlData : Record {
 
 using ContainerSlot = wisp::WindowProc WindowData::*;
 
-struct ControlSpec {
-    wisp::WindowSpec window{};  // by default, its parent is the container's inner window
+struct ControlPlan {
+    wisp::WindowPlan window{};  // by default, its parent is the container's inner window
     IDType idType = IDType::kNone;
     const FontData* font = nullptr;
     wisp::WindowProc procedure = nullptr;
@@ -53,13 +53,13 @@ struct ControlSpec {
 };
 
 // Without a window, the record is detached again.
-bool createControlWindow(ControlData& control, WindowData& container, ControlSpec spec);
+bool createControlWindow(ControlData& control, WindowData& container, ControlPlan plan);
 
 // A record for the peer, and its window. Null after a failure, which has been reported.
 template <class Data>
-Ref<Data> createControl(Handle* peer, WindowData& container, const ControlSpec& spec) {
+Ref<Data> createControl(Handle* peer, WindowData& container, const ControlPlan& plan) {
     Ref<Data> control = attachRecord<Data>(static_cast<Hawt_Component*>(peer));
-    return control && createControlWindow(*control, container, spec) ? control : nullptr;
+    return control && createControlWindow(*control, container, plan) ? control : nullptr;
 }
 
 // That of the font peer if there is one, else the default of the container's frame.

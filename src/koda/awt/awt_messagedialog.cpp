@@ -98,10 +98,10 @@ wisp::Frame createDialogFrame(wisp::Window owner, const std::string& title) {
     return windows;
 }
 
-wisp::Window createPart(const MsgDialogData& dialog, wisp::WindowSpec spec, Where where = Where::current()) {
-    spec.parent = spec.owner = dialog.hwndClient;
-    spec.visible = true;
-    return check(wisp::createWindow(spec), where);
+wisp::Window createPart(const MsgDialogData& dialog, wisp::WindowPlan plan, Where where = Where::current()) {
+    plan.parent = plan.owner = dialog.hwndClient;
+    plan.visible = true;
+    return check(wisp::createWindow(plan), where);
 }
 
 wisp::Window createIcon(const MsgDialogData& dialog) {

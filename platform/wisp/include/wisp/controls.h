@@ -155,7 +155,7 @@ enum EditStyle : uint32_t {
     kMargin = 2,  // an entry field with a border, for which it widens every rectangle that it is given
 };
 
-// WindowSpec::data of an entry field; without it there is no limit.
+// WindowPlan::data of an entry field; without it there is no limit.
 struct EntryFieldData {
     int32_t textLimit = 0;
 };

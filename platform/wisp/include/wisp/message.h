@@ -40,7 +40,7 @@ class Param {
 namespace msg {
 enum : uint32_t {
     kNull,
-    kCreate,           // const void* (WindowSpec::data). Answer 0 to go on, anything else to refuse.
+    kCreate,           // const void* (WindowPlan::data). Answer 0 to go on, anything else to refuse.
     kDestroy,          // The last message that a window gets. Parents hear it before their children.
     kAdjustPosition,   // Position*, which the window may change before it takes effect
     kPositionChanged,  // const Position*: after every setPosition that sizes or moves; `flags` say which was asked

@@ -27,7 +27,7 @@ constexpr Window kObjectParent{2};  // its children only take messages, and need
 
 enum class ZOrder { kTop, kBottom };
 
-struct WindowSpec {
+struct WindowPlan {
     std::string_view windowClass{};
     Window parent{};
     Window owner{};
@@ -43,7 +43,7 @@ struct WindowSpec {
 
 // The window has its geometry when kCreate arrives, and hears no position message for it. A top-level window cannot be
 // made without a display.
-Window createWindow(const WindowSpec& spec);
+Window createWindow(const WindowPlan& plan);
 // Destroys the top-level windows that it owns, then the window and its descendants. All of these keep their handles
 // until the last has heard kDestroy, and destroying one of them again meanwhile succeeds.
 bool destroyWindow(Window window);
@@ -125,7 +125,7 @@ struct Icon {
     std::span<const uint32_t> pixels{};  // 0xAARRGGBB, rows from the top
 };
 
-struct FrameSpec {
+struct FramePlan {
     uint32_t style = 0;
     std::string_view title{};
     std::string_view clientClass{};
@@ -140,7 +140,7 @@ struct Frame {
 };
 
 // The frame is hidden and has no size yet. Both handles are null on failure.
-Frame createFrame(const FrameSpec& spec);
+Frame createFrame(const FramePlan& plan);
 // The outer rectangle that leaves this client rectangle, both in the desktop's coordinates.
 std::optional<Rect> frameRectFromClient(Window frame, Rect client);
 // Keeps a child of the frame along its top edge, as high as it answers to kMeasureMenuBar, until it is destroyed.
