@@ -21,9 +21,11 @@ TEST(Desktop, RealInputReachesWindowsAndControls) {
     EXPECT_EQ(program.readLine(), "size 300 200");
     const std::string id = desktop.activate("Sample");
 
-    desktop.user(
-        {"mousemove", "--window", id, "20", "150", "mousedown", "3", "mousemove", "170", "350", "mouseup", "3"});
-    EXPECT_EQ(program.readLine(), "press 20 150 button 2 shift 0");
+    // SDL2 lets go of the pointer when it learns that it came in, and takes it again when it learns of the press. A
+    // release outside the window in between would be lost, so the drag waits for the press, as a hand would.
+    desktop.user({"mousemove", "--window", id, "20", "150", "mousedown", "3"});
+    ASSERT_EQ(program.readLine(), "press 20 150 button 2 shift 0");
+    desktop.user({"mousemove", "170", "350", "mouseup", "3"});
     EXPECT_EQ(program.readLine(), "release -30 250");
 
     desktop.user({"mousemove", "--window", id, "150", "25", "click", "1", "type", "Wisp 12"});
