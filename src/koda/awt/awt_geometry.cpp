@@ -47,16 +47,17 @@ void forceLayout(wisp::Window window, Where where) {
 }
 
 void writeBackOrigin(Classawt_Component* peer, wisp::Window window, const wisp::Position& position) {
-    peer->x = position.x;
-    peer->y = cnvY(window, position.y);
-    trace(kProcedureGroup, "nX=%i,nY=%i", peer->x, peer->y);
+    const int32_t y = cnvY(window, position.y);
+    storeField(peer->x, position.x);
+    storeField(peer->y, y);
+    trace(kProcedureGroup, "nX=%i,nY=%i", position.x, y);
 }
 
 void writeBackSize(Classawt_Component* peer, int32_t width, int32_t height) {
-    peer->width = width;
-    peer->height = height;
-    peer->marginHeight = 0;
-    peer->marginWidth = 0;
+    storeField(peer->width, width);
+    storeField(peer->height, height);
+    storeField(peer->marginHeight, 0);
+    storeField(peer->marginWidth, 0);
     trace(kProcedureGroup, "nW=%i,nH=%i", width, height);
 }
 

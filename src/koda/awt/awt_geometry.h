@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 
 #include "awt_failure.h"
 #include "awt_peers.h"
@@ -33,6 +34,11 @@ void reshape(wisp::Window window, int32_t x, int32_t y, int32_t width, int32_t h
 void resetGeometry(wisp::Window window, Where where = Where::current());
 // Makes a window lay itself out again, by sizing it up by a pixel and back.
 void forceLayout(wisp::Window window, Where where = Where::current());
+
+// For a field that changes by the user's doing, while any Java thread may be reading it.
+inline void storeField(int32_t& field, int32_t value) {
+    std::atomic_ref(field).store(value, std::memory_order_relaxed);
+}
 
 // Tell the peer what Wisp has reported of its window.
 void writeBackOrigin(Classawt_Component* peer, wisp::Window window, const wisp::Position& position);

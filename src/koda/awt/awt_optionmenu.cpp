@@ -58,7 +58,7 @@ void grow(OptionMenuData& menu) {
 
 void reportChoice(OptionMenuData& menu) {
     for (const int32_t index : scanSelection(menu.hwnd)) {
-        static_cast<Classawt_OptionMenu*>(unhand(menu.hjava))->selectedIndex = index;
+        storeField(static_cast<Classawt_OptionMenu*>(unhand(menu.hjava))->selectedIndex, index);
         callBack(menu.hjava, "selected", "(I)V", {index});
     }
     TidyCombo(&menu);
