@@ -410,12 +410,14 @@ TEST(DrawingExample, TakesScribblesKeepsThemWhenResizedAndEndsWhenClosed) {
     EXPECT_EQ(test::outputOf(result), "0\n0,0 800x600\n0\n0\n");
 }
 
-TEST(DrawingExample, EndsWithoutADisplay) {
-    const test::Result result =
-        test::runProgram(test::readFile(test::sourceDir() + "/examples/Drawing.kasm"),
-                         {.environment = {"DISPLAY", "WAYLAND_DISPLAY", "WISP_DISPLAY"}, .className = "Drawing"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.err, testing::MatchesRegex("wisp: cannot open a display[^\n]*\n"));
+TEST(WindowExamples, EndWithoutADisplay) {
+    for (const std::string name : {"Drawing", "Gallery"}) {
+        const test::Result result =
+            test::runProgram(test::readFile(test::sourceDir() + "/examples/" + name + ".kasm"),
+                             {.environment = {"DISPLAY", "WAYLAND_DISPLAY", "WISP_DISPLAY"}, .className = name});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_THAT(result.err, testing::MatchesRegex("wisp: cannot open a display[^\n]*\n"));
+    }
 }
 
 }  // namespace
