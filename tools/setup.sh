@@ -40,7 +40,7 @@ build() {
 show_progress() {
     local line shown=
     while IFS= read -r line; do
-        [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]] || continue
+        [[ $line =~ ^\[([1-9][0-9]*/[0-9]+)\] ]] || continue
         if [[ -t 2 ]]; then
             printf '\rBuilding %s %s' "$1" "${BASH_REMATCH[1]}" >&2
         elif [[ -z $shown ]]; then
