@@ -16,7 +16,7 @@ endfunction()
 # koda_library(name sources...): a shared library in lib/.
 function(koda_library name)
     add_library(${name} SHARED ${ARGN})
-    target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+    target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions $<$<NOT:$<BOOL:${KODA_SANITIZE}>>:LINKER:-z,defs>)
     add_dependencies(product ${name})
     install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
