@@ -109,11 +109,14 @@ TEST(Control, AThousandWindowsFullOfThemLeaveNothingBehind) {
         call Probe.windowCount istore windows  call Probe.allocatedBytes istore bytes
         push 1000 call cycle
         call Probe.windowCount iload windows push "windows" call User.expect
-        call Probe.allocatedBytes iload bytes isub push 16000 idiv ifle tidy println "memory has grown" tidy:
         // The finalizer thread works at its own pace, and a stale word on a stack may keep a few windows.
-        for attempt 0 600 { get Counted.finalised push 1040 if_icmpge released push 100 call Thread.sleep }
+        for attempt 0 600 {
+            get Counted.finalised push 1040 if_icmpge released  call System.gc  push 100 call Thread.sleep
+        }
         get Counted.finalised println int
-    released:)",
+    released:
+        // Only now: an object that waits for its finalizer has a record of its own.
+        call Probe.allocatedBytes iload bytes isub push 16000 idiv ifle tidy println "memory has grown" tidy:)",
                          controls() + counted, members),
               "");
 }
