@@ -168,11 +168,16 @@ TEST_F(Linker, ANameCannotLeadOutOfTheClassPath) {
     EXPECT_TRUE(find("Secret"));
 }
 
-TEST_F(Linker, AnotherSpellingOfItsNameDoesNotReplaceAClass) {
+TEST_F(Linker, NoSpellingOfItsNameNorPathToItsFileReplacesAClass) {
     add("class r/Busy {}");
     const ClassClass* busy = find("r/Busy");
-    EXPECT_FALSE(find("r//Busy"));
-    EXPECT_EQ(find("r/Busy"), busy);
+    test::assembleInto(folder("elsewhere"), "class r/Busy { int x }");
+    test::writeFile(folder("elsewhere/busy"), test::readFile(folder("elsewhere/r/Busy.class")));
+    for (const std::string& name : {"r//Busy"s, "./r/Busy"s, "/" + folder("first/r/Busy.class"),
+                                    folder("first/r/Busy.class"), folder("elsewhere/busy")}) {
+        EXPECT_FALSE(find(name)) << name;
+        EXPECT_EQ(find("r/Busy"), busy) << name;
+    }
 }
 
 TEST_F(Linker, ALoadedClassCannotNameAFileOrHaveATrustedClassReplaced) {

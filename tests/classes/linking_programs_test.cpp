@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/programs.h"
@@ -133,6 +134,25 @@ TEST(Loaders, LoadedCodeCannotNameAFile) {
                              attempt("push \"Planted\" call Class.forName pop");
     EXPECT_THAT(outputOf(runLoaded("public class Loaded { public <init>() {" + body + "} }")),
                 HasSubstr("NoClassDefFoundException: Planted\n"));
+}
+
+TEST(Loaders, APathToAnotherFileOfAClassInUseReplacesNothing) {
+    auto helper = [](const std::string& name) {
+        return "public class Helper { public <init>() { load this call Object.<init> }"
+               "  public String toString() { push \"" +
+               name + "\" areturn } }";
+    };
+    const test::ScratchDir scratch;
+    test::assembleInto(scratch / "x", helper("impostor"));
+    test::writeFile(scratch / "x/Helper", scratch.read("x/Helper.class"));
+    std::string dotted = scratch / "x/Helper";
+    std::ranges::replace(dotted, '/', '.');
+
+    const std::string body = "create Helper println Object " +
+                             attempt("push \"" + dotted + "\" call Class.forName pop") +
+                             R"(push "Helper" call Class.forName call Class.newInstance println Object)";
+    EXPECT_EQ(outputOf(runProgram(mainClass(body) + helper("genuine"))),
+              "genuine\njava.lang.NoClassDefFoundException: " + scratch / "x/Helper" + "\ngenuine\n");
 }
 
 TEST(Loaders, AClassThatFailsVerificationNeverRuns) {

@@ -51,11 +51,11 @@ bool hasNewerSource(const ClassClass* cb, const struct stat& classFile) {
 // Loaded code may only ask for classes. It could otherwise have a file that it has written run as trusted.
 bool askedByLoadedCode() { return OnBehalfOf::loadedClass() || classLoadersInStack(); }
 
-// A file may define another class than the one asked for. That takes the place of a class in use only when the file
-// itself was named, and not when a class's name was spelled in another way.
+// A file may define another class than the one asked for, and any number of names and paths reach one file. None of
+// them has a class in use read again: its methods, statics and monitor would be another's for every later lookup.
 bool mayEnter(const ClassClass* cb, std::string_view askedFor) {
-    if (cb->name == askedFor) return true;
-    return !askedByLoadedCode() && (askedFor.starts_with('/') || !findInTable(cb->name, nullptr));
+    if (findInTable(cb->name, nullptr)) return false;
+    return cb->name == askedFor || !askedByLoadedCode();
 }
 
 bool LoadFile(const char* fn, std::string_view name) {
