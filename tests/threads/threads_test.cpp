@@ -44,12 +44,35 @@ TEST(Threads, MisuseRaises) {
         {"call Thread.currentThread push null call Thread.postException", "NullPointerException"},
         {"push null call Thread.enumerate pop", "NullPointerException: You must supply a valid array foe me to fill."},
         {"push 9 anewarray String call Thread.enumerate pop", "IncompatibleTypeException"},
+        // What unverified code can pass for the array: nothing may be stored into it.
+        {"push 5 newarray byte call Thread.enumerate pop", "IncompatibleTypeException"},
+        {"create Object call Thread.enumerate pop", "IncompatibleTypeException"},
+        {"push 1 push 1 multianewarray Thread[][] 2 call Thread.enumerate pop", "IncompatibleTypeException"},
     };
     std::string body, expected;
     for (const auto& [code, exception] : cases) {
         body += "try { " + code + " } catch Exception { println Object }\n";
         expected += "java.lang." + exception + "\n";
     }
+    // And for the receiver of each instance native: the arguments after it, the native, and what its result needs.
+    const std::string natives[][3] = {
+        {"", "start", ""},
+        {"", "suspend", ""},
+        {"", "resume", ""},
+        {"", "isAlive", "pop"},
+        {"", "countStackFrames", "pop"},
+        {"push 5", "setThreadPriority", ""},
+        {"create Object", "stop", ""},
+        {"create Object", "postException", ""},
+    };
+    for (const std::string receiver : {R"(push "text")", "push 1 newarray int", "create Object"}) {
+        for (const auto& [arguments, native, result] : natives) {
+            body += "try { " + receiver + " " + arguments + " invokenonvirtual Thread." + native + " " + result +
+                    " } catch Exception { println Object }\n";
+            expected += "java.lang.IncompatibleTypeException\n";
+        }
+    }
+    body += "push 100 newarray byte pop call System.gc\n";  // over the blocks that a stray store would have broken
     EXPECT_EQ(outputOf(body + "call Thread.currentThread push 11 call Thread.setPriority"),
               expected + "sysSetPriority: invalid priority 11\n");
 }

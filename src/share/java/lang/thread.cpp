@@ -4,15 +4,21 @@
 #include "exceptions.h"
 #include "monitor.h"
 #include "objects.h"
+#include "support.h"
 #include "threads.h"
 #include "threads/suspension.h"
 
 namespace {
 
 constexpr int32_t kLongestYield = 4;  // a sleep of so many milliseconds only yields
+constexpr const char* kThreadClass = "java/lang/Thread";
 
 void raiseIllegalState() { SignalError(nullptr, "java/lang/IllegalStateException", nullptr); }
-void raiseNullPointer(const char* detail = nullptr) { SignalError(nullptr, "java/lang/NullPointerException", detail); }
+void raiseNullPointer() { SignalError(nullptr, kNullPointer, nullptr); }
+
+// Unverified code can hand any object to a native as its receiver; only a Thread has the fields that these use.
+// Raises when it is false.
+bool isThread(const Hjava_lang_Thread* self) { return requireInstance(self, kThreadClass); }
 
 // Runs the action while the thread cannot end. False when it is not alive.
 template <class Action>
@@ -40,10 +46,13 @@ void ThreadRT0(Hjava_lang_Thread* thread) {
     DeleteExecEnv(&ee, thread);
 }
 
-// An array of any class passes for an Object[].
+// Unverified code can pass any object for the array: only an array of references has room for them. One without an
+// element class passes for an Object[]. Raises when it is false.
 bool canHoldThreads(const HArrayOfObject* array) {
+    if (!array) return fail(kNullPointer, "You must supply a valid array foe me to fill.");
+    if (!isArray(array) || !holdsReferences(array)) return fail(kIncompatibleType);
     ClassClass* elementClass = elementClassOf(array);
-    return !elementClass || is_subclass_of(Thread_classblock, elementClass, EE());
+    return !elementClass || is_subclass_of(Thread_classblock, elementClass, EE()) || fail(kIncompatibleType);
 }
 
 int32_t countFrames(const ExecEnv* ee) {
@@ -61,6 +70,7 @@ void java_lang_Thread_yield(Hjava_lang_Thread*) { sysThreadYield(); }
 void java_lang_Thread_sleep(Hjava_lang_Thread*, int32_t millis) { threadSleep(millis > kLongestYield ? millis : 0); }
 
 void java_lang_Thread_start(Hjava_lang_Thread* self) {
+    if (!isThread(self)) return;
     MonitorLock lock(self);
     if (java_lang_Thread_isAlive(self)) {
         raiseIllegalState();
@@ -75,6 +85,7 @@ void java_lang_Thread_start(Hjava_lang_Thread* self) {
 }
 
 void java_lang_Thread_stop(Hjava_lang_Thread* self, Handle* exception) {
+    if (!isThread(self)) return;
     MonitorLock lock(self);
     if (!exception) return raiseNullPointer();
     const bool alive = withRecord(self, [&](sys_thread_t*) {
@@ -84,51 +95,50 @@ void java_lang_Thread_stop(Hjava_lang_Thread* self, Handle* exception) {
 }
 
 void java_lang_Thread_postException(Hjava_lang_Thread* self, Handle* exception) {
+    if (!isThread(self)) return;
     if (!exception) return raiseNullPointer();
     if (!withRecord(self, [&](sys_thread_t*) { threadPostException(self, exception); })) raiseIllegalState();
 }
 
 bool java_lang_Thread_isAlive(Hjava_lang_Thread* self) {
-    return withRecord(self, [](sys_thread_t*) {});
+    return isThread(self) && withRecord(self, [](sys_thread_t*) {});
 }
 
 void java_lang_Thread_suspend(Hjava_lang_Thread* self) {
-    if (!withRecord(self, sysThreadSuspend)) raiseIllegalState();
+    if (isThread(self) && !withRecord(self, sysThreadSuspend)) raiseIllegalState();
 }
 
 void java_lang_Thread_resume(Hjava_lang_Thread* self) {
-    if (!withRecord(self, sysThreadResume)) raiseIllegalState();
+    if (isThread(self) && !withRecord(self, sysThreadResume)) raiseIllegalState();
 }
 
 void java_lang_Thread_setThreadPriority(Hjava_lang_Thread* self, int32_t priority) {
-    withRecord(self, [priority](sys_thread_t* record) { sysThreadSetPriority(record, priority); });
+    if (isThread(self)) withRecord(self, [priority](sys_thread_t* record) { sysThreadSetPriority(record, priority); });
 }
 
 int32_t java_lang_Thread_activeCount(Hjava_lang_Thread*) { return threadCount(); }
 
 int32_t java_lang_Thread_enumerate(Hjava_lang_Thread*, HArrayOfObject* threads) {
-    if (!threads) {
-        raiseNullPointer("You must supply a valid array foe me to fill.");
-        return 0;
-    }
-    if (!canHoldThreads(threads)) {
-        SignalError(nullptr, "java/lang/IncompatibleTypeException", nullptr);
-        return 0;
-    }
-    return threadEnumerate(unhand(threads), obj_length(threads));
+    return canHoldThreads(threads) ? threadEnumerate(unhand(threads), obj_length(threads)) : 0;
 }
 
 int32_t java_lang_Thread_countStackFrames(Hjava_lang_Thread* self) {
+    if (!isThread(self)) return 0;
     if (self == threadSelf()) return countFrames(EE());
     StoppedWorld world;
     return world ? countFrames(unhand(self)->eetop) : 0;
 }
 
 int32_t java_lang_Thread_getPriority(Hjava_lang_Thread* self) {
+    if (!isThread(self)) return 0;
     int32_t priority = unhand(self)->priority;
     withRecord(self, [&](sys_thread_t* record) { sysThreadGetPriority(record, &priority); });
     return priority;
 }
 
-void java_lang_Thread_StartSingleStepping(Hjava_lang_Thread* self, ExecEnv*) { unhand(self)->single_step = true; }
-void java_lang_Thread_StopSingleStepping(Hjava_lang_Thread* self, ExecEnv*) { unhand(self)->single_step = false; }
+void java_lang_Thread_StartSingleStepping(Hjava_lang_Thread* self, ExecEnv*) {
+    if (isThread(self)) unhand(self)->single_step = true;
+}
+void java_lang_Thread_StopSingleStepping(Hjava_lang_Thread* self, ExecEnv*) {
+    if (isThread(self)) unhand(self)->single_step = false;
+}
