@@ -78,6 +78,18 @@ TEST(Startup, AnUncaughtExceptionFailsButThreadDeathDoesNot) {
     EXPECT_EQ(test::outputOf(test::runMain("create ThreadDeath athrow")), "");
 }
 
+TEST(Startup, ArgumentsThatDoNotFitTheHeapAreAnUncaughtException) {
+    // Twice the heap in characters: in long texts, and in short ones, whose last few leave room for an exception.
+    for (const auto& [count, length] : {std::pair{1000, 1000}, {12000, 40}}) {
+        const test::Strings arguments(count, std::string(length, 'x'));
+        const test::Result result =
+            test::runMain(R"(println "ran")", {.options = {"-ms1m"}, .arguments = arguments}).plain();
+        EXPECT_EQ(result.status, 1) << length;
+        EXPECT_EQ(result.out, "Exception in thread \"main\" java.lang.OutOfMemoryException\n") << length;
+        EXPECT_EQ(result.err, "\n") << length;
+    }
+}
+
 TEST(Startup, WordsAfterTheClassAreTheProgramsAndOptionsTakeEffect) {
     const test::Result result =
         test::runMain(R"(

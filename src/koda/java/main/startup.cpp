@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "alloc.h"
@@ -53,15 +54,24 @@ void defaultDirectory(const char* variable, std::string_view path) {
     if (!java_getenv(variable)) setVariable(variable, dirset(std::string(path)).c_str());
 }
 
+// Null when the heap has no room for them, with an exception pending: the one that is made in advance for a full heap.
+// No Java frame runs yet, and a raise outside one would raise nothing; and the program has not begun, so the frames of
+// a String's constructor would tell its user nothing.
 Handle* commandLineArguments(std::span<char*> arguments, ExecEnv* ee) {
-    HArrayOfObject* array = MakeObjectArray(FindClass(ee, "java/lang/String", true), std::ssize(arguments));
+    constexpr const char* kStringClass = "java/lang/String";
+    ClassClass* string = FindClass(ee, kStringClass, true);
+    HArrayOfObject* array = MakeObjectArray(string, std::ssize(arguments));
     for (size_t i = arguments.size(); array && i-- > 0;) {
-        Handle* argument = toJavaString(arguments[i]);
-        if (!argument) array = nullptr;
+        HArrayOfChar* characters = MakeString(arguments[i], static_cast<int32_t>(std::strlen(arguments[i])));
+        Handle* argument =
+            characters ? execute_java_constructor(ee, kStringClass, string, "([C)", characters) : nullptr;
+        if (!argument || exceptionOccurred(ee)) array = nullptr;
         if (array) unhand(array)[i] = argument;
     }
-    if (!array) SignalError(ee, "java/lang/OutOfMemoryException", nullptr);
-    return array;
+    if (array) return array;
+    exceptionClear(ee);
+    if (Handle* outOfMemory = exceptionInternalObject(IEXC_OutOfMemory)) exceptionThrow(ee, outOfMemory);
+    return nullptr;
 }
 
 // Says what is wrong when it answers null.
@@ -105,11 +115,10 @@ bool runProgram(const CommandLine& line, ExecEnv* ee) {
         return false;
     }
     methodblock* mb = findMainMethod(cb, shownName.c_str());
-    Handle* arguments = mb ? commandLineArguments(line.arguments, ee) : nullptr;
-    if (!arguments) return false;
-
-    do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
-    if (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc)) return true;
+    if (!mb) return false;
+    Handle* arguments = commandLineArguments(line.arguments, ee);
+    if (arguments) do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
+    if (arguments && (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc))) return true;
     exceptionDescribe(ee);
     return false;
 }
