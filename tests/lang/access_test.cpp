@@ -171,6 +171,25 @@ TEST_F(AccessLists, LeaveOtherPathsToTheHandler) {
     EXPECT_EQ(dir.read("secret/a"), "S");
 }
 
+TEST_F(AccessLists, ConfineTheProfile) {
+    expect("pub", {
+                      {"push 1 call System.profile", kRefused},
+                      {"push 0 call System.profile", kRefused},
+                      {"call System.dumpProfile", kRefused},
+                      {"push null call System.dumpMon", kRefused},
+                  });
+    EXPECT_FALSE(fileExists(dir / "java.prof"));
+
+    expect("pub",
+           {{"create Permissive call File.setAccessErrorHandler push 1 call System.profile call System.dumpProfile",
+             "write java.prof|write java.prof"}},
+           R"(public class Permissive implements AccessErrorHandler {
+                public <init>() { load this call Object.<init> }
+                public int readException(String path) { push 2 ireturn }
+                public int writeException(String path) { print "write " load path println String push 1 ireturn } })");
+    EXPECT_THAT(dir.read("java.prof"), testing::StartsWith("# count callee caller time\n"));
+}
+
 TEST_F(AccessLists, DoNotBindUntilTheyAreSetNorBindTrustedCode) {
     const VmOptions here{.directory = dir.path()};
     expectLoadedSteps({reads("secret/a", "S"), writes("secret/b", "")}, {.vm = here});

@@ -21,6 +21,11 @@ void javamon(int on);
 // which collects: call this only where a collection could start, and never while the other threads are stopped.
 void java_mon(methodblock* caller, methodblock* callee, int32_t milliseconds);
 
-// Writes java.prof: the calls, then the heap.
+// The profile's file, in the current directory.
+constexpr const char* kProfileFile = "java.prof";
+
+// Writes the profile's file: the calls, then the heap. The second form takes the path that the access lists gave for
+// that file.
 void java_mon_dump();
+void java_mon_dump(const char* path);
 void java_mon_dump_to_file(FILE* file);

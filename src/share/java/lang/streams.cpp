@@ -45,8 +45,8 @@ int openBlocking(const std::string& path, int flags) {
 int32_t openNamed(const Hjava_lang_String* name, int flags) {
     if (!name) return fail(kNullPointer);
     if (auto given = wholeCString(name, kMaxFileName)) {
-        auto path = (flags == O_RDONLY ? checkForReadAccess : checkForWriteAccess)(given->c_str());
-        if (!path) return exceptionOccurred(EE()) ? Raised{} : fail(kIOException, kPermissionError);
+        auto path = permitted((flags == O_RDONLY ? checkForReadAccess : checkForWriteAccess)(given->c_str()));
+        if (!path) return 0;
         if (int fd = openBlocking(*path, flags); fd >= 0) return fd;
     }
     return fail(kIOException, cutCString(name, kMaxFileName).c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "classes.h"
@@ -41,6 +42,13 @@ inline Raised fail(const char* exception, const char* detail = nullptr) {
 inline bool requireTrustedStack() {
     if (!classLoadersInStack()) return true;
     return fail(kIllegalAccess, kPermissionError);
+}
+
+// The path that an access check gives, or none after raising: what the access error handler raised, or else the
+// refusal.
+inline std::optional<std::string> permitted(std::optional<std::string> path) {
+    if (!path && !exceptionOccurred(EE())) fail(kIOException, kPermissionError);
+    return path;
 }
 
 // At most maxLength characters, and none after a NUL: for a message, not for a name.

@@ -22,6 +22,10 @@ int openForExec(const std::string& path, bool reading) {
     return koda::openFile(path, reading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+// Code from a loader works the profiler only where the access lists let it write the profile's file. None after
+// raising.
+std::optional<std::string> permittedProfile() { return permitted(checkForWriteAccess(kProfileFile)); }
+
 }  // namespace
 
 int32_t java_lang_System_nowMillis(Handle*) { return sysGetMilliTicks(); }
@@ -70,6 +74,10 @@ Hjava_lang_String* java_lang_System_getOSName(Handle*) { return toJavaString("Ko
 void java_lang_System_traceInstructions(Handle*, int32_t on) { TraceInstructions(on); }
 void java_lang_System_traceMethodCalls(Handle*, int32_t on) { TraceMethodCalls(on); }
 
-void java_lang_System_profile(Handle*, int32_t on) { javamon(on); }
-void java_lang_System_dumpProfile(Handle*) { java_mon_dump(); }
-void java_lang_System_dumpMon(Handle*, Handle*) { java_mon_dump(); }
+void java_lang_System_profile(Handle*, int32_t on) {
+    if (permittedProfile()) javamon(on);
+}
+void java_lang_System_dumpProfile(Handle*) {
+    if (auto path = permittedProfile()) java_mon_dump(path->c_str());
+}
+void java_lang_System_dumpMon(Handle* self, Handle*) { java_lang_System_dumpProfile(self); }

@@ -72,9 +72,9 @@ void writeEntry(FILE* file, const javamon_entry& entry) {
     std::fprintf(file, "%d\n", static_cast<int32_t>(entry.time));
 }
 
-bool writeProfileFile(const char* text, size_t size) {
+bool writeProfileFile(const char* path, const char* text, size_t size) {
     std::lock_guard lock(tableLock);
-    FILE* file = koda::openStream("java.prof", "w");
+    FILE* file = koda::openStream(path, "w");
     if (!file) return false;
     bool written = std::fwrite(text, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
@@ -110,13 +110,16 @@ void java_mon_dump_to_file(FILE* file) {
 
 // The heap section needs a collection, which cannot run under the lock. So the text is made in memory first, and
 // threads that dump at the same time each write a whole file.
-void java_mon_dump() {
+void java_mon_dump() { java_mon_dump(kProfileFile); }
+
+void java_mon_dump(const char* path) {
     char* text = nullptr;
     size_t size = 0;
     FILE* memory = open_memstream(&text, &size);
     if (!memory) out_of_memory();
     java_mon_dump_to_file(memory);
     prof_heap(memory);
-    if (std::fclose(memory) != 0 || !writeProfileFile(text, size)) std::fputs("Can't write to java.prof\n", stderr);
+    if (std::fclose(memory) != 0 || !writeProfileFile(path, text, size))
+        std::fputs("Can't write to java.prof\n", stderr);
     std::free(text);
 }
