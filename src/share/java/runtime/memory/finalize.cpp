@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kFinalizerPriority = 1;
-constexpr uint32_t kPatience = 2000;  // milliseconds that an allocation waits for one finalizer
+constexpr uint32_t kFinalizerPatience = 2000;  // milliseconds that an allocation waits for one finalizer
 
 // Guarded by _finalmeq_lock.
 uint64_t finalizersQueued;
@@ -77,9 +77,9 @@ bool awaitOneFinalizer() {
     const uint64_t before = finalizersEnded;
     for (const uint32_t start = GetTickCount(); finalizersEnded == before;) {
         const uint32_t waited = GetTickCount() - start;
-        if (waited >= kPatience) stalledAt = before;
+        if (waited >= kFinalizerPatience) stalledAt = before;
         if (stalledAt == before) return false;
-        sysMonitorWait(&_finalmeq_lock, static_cast<int32_t>(kPatience - waited));
+        sysMonitorWait(&_finalmeq_lock, static_cast<int32_t>(kFinalizerPatience - waited));
     }
     return true;
 }

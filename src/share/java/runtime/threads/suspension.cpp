@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kPatience = 4999;  // milliseconds that a thread gets to reach a safe point
+constexpr uint32_t kSafePointPatience = 4999;  // milliseconds that a thread gets to reach a safe point
 
 constinit thread_local int systemLocks = 0;  // the caller's holds on registered monitors
 int worldStops = 0;                          // Guarded by threadQueueLock. The depth of sysThreadSingle.
@@ -86,7 +86,7 @@ bool isStopped(sys_thread_t& thread) {
 
 bool awaitStop(sys_thread_t& thread) {
     diagnose("ThreadSuspend for %d\n", thread.koda_thread_id);
-    if (isStopped(thread) || thread.requested.wait(kPatience) == koda::kOk || isStopped(thread)) return true;
+    if (isStopped(thread) || thread.requested.wait(kSafePointPatience) == koda::kOk || isStopped(thread)) return true;
     std::fprintf(stderr, "ThreadSuspend for thread %d failed\r\n", thread.koda_thread_id);
     diagnose("ThreadSuspend for thread %d failed\n", thread.koda_thread_id);
     return false;
