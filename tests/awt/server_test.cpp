@@ -1,6 +1,8 @@
 // The window server: requests from any thread, callbacks, the life of records, traces, and the program's end.
 #include <gmock/gmock.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "fixture.h"
@@ -58,6 +60,87 @@ TEST(Server, EveryNativeRefusesANullPeerOnTheThreadThatRunsIt) {
         if (native.parameters.empty() || native.name == "frameSetIconImage") continue;
         const std::string function = (native.direct ? "<awt_WServer_" : "<Iawt_WServer_") + native.name;
         EXPECT_EQ(occurrences(trace, function + "> (rsn=32:NullPointerException)"), 1u) << function;
+    }
+}
+
+// An argument of the handle's type: the scene's own window, frame or colour, or a fresh object of the class.
+std::string argumentOf(const std::string& type) {
+    if (type == "Hawt_Window*") return "get Scene.window ";
+    if (type == "Hawt_Frame*") return "get Scene.frame ";
+    if (type == "Hawt_Color*") return "get Scene.white ";
+    if (type == "Hjava_lang_String*") return "push \"text\" ";
+    if (type == "HArrayOfByte*") return "push 1 newarray byte ";
+    if (type == "HArrayOfChar*") return "push 1 newarray char ";
+    if (type == "Hawt_ChoiceHandler*") return "create Object ";
+    if (type == "float") return "push 0.0f ";
+    if (!type.ends_with('*')) return "push 0 ";
+    return "new " + type.substr(std::string_view("Hawt_").size(), type.size() - 6) + ' ';
+}
+
+// Those that may be left out, or are not looked at: one of another class counts as none.
+bool isOptional(const Native& native, const std::string& parameter) {
+    static const std::set<std::string> optional = {
+        "labelCreate hfnt",      "textAreaCreate hfnt",    "toggleCreate hrad",     "buttonCreate himgUp",
+        "buttonCreate himgDown", "frameSetIconImage hfrm", "frameSetIconImage himg"};
+    return optional.contains(native.name + ' ' + parameter);
+}
+
+// An object that takes the place of a handle of another class, and the code that shows it untouched.
+struct Impostor {
+    std::string name, shown;
+};
+
+// A string, and an object smaller than every peer.
+const Impostor kImpostors[] = {
+    {"text", "aload text print String"},
+    {"size", "aload size get Dimension.width aload size get Dimension.height iadd print int"}};
+
+struct ImpostorCalls {
+    std::string code = "push \"intact\" astore text  create Dimension astore size\n";
+    std::string expected;
+    std::map<std::string, size_t> refusals;  // by the function that refuses
+};
+
+// Each handle but a text or a callback's target in turn is an impostor, the others are of their classes. Each call
+// prints the native's name, what it raises, and the impostor.
+ImpostorCalls callsWithImpostors() {
+    ImpostorCalls calls;
+    for (const Native& native : kNatives) {
+        std::vector<std::pair<std::string, std::string>> parameters;
+        std::istringstream declarations(native.parameters);
+        for (std::string type, name; declarations >> type >> name;) {
+            if (name.ends_with(',')) name.pop_back();
+            parameters.emplace_back(type, name);
+        }
+        const std::string function = (native.direct ? "<awt_WServer_" : "<Iawt_WServer_") + native.name;
+        for (size_t wrong = 0; wrong < parameters.size(); ++wrong) {
+            const auto& [type, name] = parameters[wrong];
+            if (!type.starts_with('H') || type == "Hjava_lang_String*" || type == "Hawt_ChoiceHandler*") continue;
+            const bool refused = !isOptional(native, name);
+            for (const Impostor& impostor : kImpostors) {
+                calls.code += "print \"" + native.name + "\" try { get Scene.server ";
+                for (size_t i = 0; i < parameters.size(); ++i) {
+                    calls.code += i == wrong ? "aload " + impostor.name + ' ' : argumentOf(parameters[i].first);
+                }
+                calls.code += "call WServer." + native.name + (native.result == "void" ? "" : " pop");
+                calls.code += " } catch NullPointerException { print \" \" call Exception.getMessage print String }";
+                calls.code += " print \" \" " + impostor.shown + " println \"\"\n";
+                calls.expected += native.name + (refused && native.direct ? " NullPointerException" : "") + ' ' +
+                                  (impostor.name == "text" ? "intact" : "0") + '\n';
+                calls.refusals[function] += refused;
+            }
+        }
+    }
+    return calls;
+}
+
+TEST(Server, EveryNativeRefusesAHandleOfAnotherClassAsIfItWereNull) {
+    const ImpostorCalls calls = callsWithImpostors();
+    EXPECT_EQ(runInScene(calls.code), calls.expected);
+
+    const std::string trace = traceOfScene(calls.code);
+    for (const auto& [function, refusals] : calls.refusals) {
+        EXPECT_EQ(occurrences(trace, function + "> (rsn=32:NullPointerException)"), refusals) << function;
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <type_traits>
 #include <variant>
 
 #include "awt_natives.h"
@@ -27,13 +28,15 @@ class Operation : public TraceScope {
         : TraceScope(site, kServerGroup, "%s",
                      isTraced(kServerGroup) ? describe(site.name, {hawt, arguments...}).c_str() : "") {}
 
-    // Whether none of the handles is null. Otherwise the operation has been refused, and has only to return.
+    // Whether each of the handles is there, and of its class. Otherwise the operation has been refused, as for a null
+    // one, and has only to return.
     template <class... Handles>
     bool require(const Handles&... handles) {
-        return (static_cast<bool>(handles) && ...) || refuse();
+        return (isGiven(handles) && ...) || refuse();
     }
 
-    // The peer's record. Null after a refusal: the peer or one of the other handles is null, or it has no record.
+    // The peer's record. Null after a refusal: the peer or one of the other handles is null or of another class, or
+    // the peer has no record.
     template <class R, class H, class... Handles>
     Ref<R> record(H* peer, const Handles&... others) {
         Ref<R> found = recordOf<R>(peer);
@@ -42,6 +45,16 @@ class Operation : public TraceScope {
 
   private:
     using Argument = std::variant<const void*, int32_t, unicode, float>;
+
+    // A handle, or a record or a condition that was found.
+    template <class Given>
+    static bool isGiven(const Given& given) {
+        if constexpr (std::is_pointer_v<Given>) {
+            return hasLayout(given);
+        } else {
+            return static_cast<bool>(given);
+        }
+    }
 
     static std::string describe(std::string_view function, std::initializer_list<Argument> arguments);
     bool refuse();

@@ -1,6 +1,7 @@
 // The instance layouts of the awt classes, as far as the toolkit relies on them.
 #pragma once
 
+#include "objects.h"
 #include "oobj.h"
 
 struct Hawt_WServer;
@@ -16,10 +17,19 @@ struct Hawt_ChoiceHandler : Handle {};
 struct Hawt_DialogHandler : Handle {};
 struct Hawt_Scrollbarable : Handle {};
 
-// Declares the handle of a layout, and holds the layout to one word for each field.
-#define PEER_LAYOUT(name, words) \
-    HandleTo(name);              \
-    static_assert(sizeof(Class##name) == (words) * sizeof(stack_item))
+// The class whose instances have the layout of a handle's type: the class of that name from the class path, or one
+// below it. None for a type that expects no layout of its own.
+template <class H>
+constexpr const char* kLayoutClass = nullptr;
+template <>
+inline constexpr const char* kLayoutClass<Hjava_lang_String> = "java/lang/String";
+
+// Declares the handle of the layout of an awt class, and holds the layout to one word for each field.
+#define PEER_LAYOUT(name, words)                                            \
+    HandleTo(awt_##name);                                                   \
+    static_assert(sizeof(Classawt_##name) == (words) * sizeof(stack_item)); \
+    template <>                                                             \
+    inline constexpr const char* kLayoutClass<Hawt_##name> = "awt/" #name
 
 // ---- The server and plain values
 
@@ -28,24 +38,24 @@ struct Classawt_FontTable {
     Ptr32<Handle> fontNames;
     Ptr32<Hawt_WServer> wServer;
 };
-PEER_LAYOUT(awt_FontTable, 3);
+PEER_LAYOUT(FontTable, 3);
 
 struct Classawt_WServer : Classjava_lang_Thread {
     Ptr32<Hawt_FontTable> fonts;
     Ptr32<void> pData;
 };
-PEER_LAYOUT(awt_WServer, 11);
+PEER_LAYOUT(WServer, 11);
 
 struct Classawt_Color {
     Ptr32<void> pData;
     int32_t r, g, b;
 };
-PEER_LAYOUT(awt_Color, 4);
+PEER_LAYOUT(Color, 4);
 
 struct Classawt_Dimension {
     int32_t width, height;
 };
-PEER_LAYOUT(awt_Dimension, 2);
+PEER_LAYOUT(Dimension, 2);
 
 // ---- Fonts, graphics and images
 
@@ -57,7 +67,7 @@ struct Classawt_Font {
     Ptr32<Hjava_lang_String> family;
     int32_t style;
 };
-PEER_LAYOUT(awt_Font, 9);
+PEER_LAYOUT(Font, 9);
 
 struct Classawt_Graphics {
     Ptr32<Hawt_Color> background, foreground;
@@ -68,14 +78,14 @@ struct Classawt_Graphics {
     Ptr32<Hawt_Window> drawSurface;
     Ptr32<Hawt_WServer> wServer;
 };
-PEER_LAYOUT(awt_Graphics, 10);
+PEER_LAYOUT(Graphics, 10);
 
 struct Classawt_Image {
     Ptr32<Hawt_Window> win;
     int32_t width, height;
     Ptr32<void> pData;
 };
-PEER_LAYOUT(awt_Image, 4);
+PEER_LAYOUT(Image, 4);
 
 struct Classawt_DIBitmap {
     int32_t changed;
@@ -84,7 +94,7 @@ struct Classawt_DIBitmap {
     Ptr32<HArrayOfByte> red, green, blue, raster;
     int32_t trans_index, generation;
 };
-PEER_LAYOUT(awt_DIBitmap, 11);
+PEER_LAYOUT(DIBitmap, 11);
 
 // ---- Windows, frames, menus and dialogs
 
@@ -97,7 +107,7 @@ struct Classawt_Component {
     int32_t mapped, tidy;
     Ptr32<Hawt_Dimension> dim;
 };
-PEER_LAYOUT(awt_Component, 12);
+PEER_LAYOUT(Component, 12);
 
 struct Classawt_Window : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
@@ -110,7 +120,7 @@ struct Classawt_Window : Classawt_Component {
     Ptr32<Hawt_Graphics> graphics;
     Ptr32<Handle> wsgraphics;
 };
-PEER_LAYOUT(awt_Window, 23);
+PEER_LAYOUT(Window, 23);
 
 struct Classawt_Frame : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
@@ -124,13 +134,13 @@ struct Classawt_Frame : Classawt_Component {
     Ptr32<Hawt_Label> statusBar;
     Ptr32<Hjava_lang_String> statusMessage;
 };
-PEER_LAYOUT(awt_Frame, 23);
+PEER_LAYOUT(Frame, 23);
 
 struct Classawt_MenuBar : Classawt_Component {
     Ptr32<Handle> pMenus;
     Ptr32<Hawt_Font> defaultFont;
 };
-PEER_LAYOUT(awt_MenuBar, 14);
+PEER_LAYOUT(MenuBar, 14);
 
 struct Classawt_Menu : Classawt_Component {
     Ptr32<Handle> pItems;
@@ -138,7 +148,7 @@ struct Classawt_Menu : Classawt_Component {
     Ptr32<Hawt_Font> defaultFont;
     Ptr32<Hjava_lang_String> title;
 };
-PEER_LAYOUT(awt_Menu, 16);
+PEER_LAYOUT(Menu, 16);
 
 struct Classawt_MenuItem {
     Ptr32<void> pData;
@@ -146,21 +156,21 @@ struct Classawt_MenuItem {
     Ptr32<Hawt_Menu> menu;
     Ptr32<Hjava_lang_String> label;
 };
-PEER_LAYOUT(awt_MenuItem, 4);
+PEER_LAYOUT(MenuItem, 4);
 
 struct Classawt_MessageDialog {
     Ptr32<void> pData;
     Ptr32<Hawt_Frame> parent;
     Ptr32<Hawt_DialogHandler> handler;
 };
-PEER_LAYOUT(awt_MessageDialog, 3);
+PEER_LAYOUT(MessageDialog, 3);
 
 struct Classawt_FileDialog {
     Ptr32<void> pData;
     Ptr32<Hjava_lang_String> title;
     Ptr32<Hawt_Frame> parent;
 };
-PEER_LAYOUT(awt_FileDialog, 3);
+PEER_LAYOUT(FileDialog, 3);
 
 // ---- Controls
 
@@ -169,26 +179,26 @@ struct Classawt_Button : Classawt_Component {
     Ptr32<Hjava_lang_String> label;
     Ptr32<Hawt_Image> normalImage, pressedImage;
 };
-PEER_LAYOUT(awt_Button, 16);
+PEER_LAYOUT(Button, 16);
 
 struct Classawt_Label : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
     int32_t hFill;
     Ptr32<Hjava_lang_String> label;
 };
-PEER_LAYOUT(awt_Label, 15);
+PEER_LAYOUT(Label, 15);
 
 struct Classawt_RadioGroup {
     Ptr32<Hawt_Toggle> currentChoice;
 };
-PEER_LAYOUT(awt_RadioGroup, 1);
+PEER_LAYOUT(RadioGroup, 1);
 
 struct Classawt_Toggle : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
     Ptr32<Hjava_lang_String> label;
     Ptr32<Hawt_RadioGroup> group;
 };
-PEER_LAYOUT(awt_Toggle, 15);
+PEER_LAYOUT(Toggle, 15);
 
 struct Classawt_List : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
@@ -196,20 +206,20 @@ struct Classawt_List : Classawt_Component {
     Ptr32<Handle> items;
     Ptr32<Hawt_ChoiceHandler> handler;
 };
-PEER_LAYOUT(awt_List, 17);
+PEER_LAYOUT(List, 17);
 
 struct Classawt_OptionMenu : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
     Ptr32<Handle> pItems;
     int32_t sIndex, selectedIndex;
 };
-PEER_LAYOUT(awt_OptionMenu, 16);
+PEER_LAYOUT(OptionMenu, 16);
 
 struct Classawt_Scrollbar : Classawt_Component {
     Ptr32<Hawt_Scrollbarable> scrollTarget;
     Ptr32<Hawt_WServer> wServer;
 };
-PEER_LAYOUT(awt_Scrollbar, 14);
+PEER_LAYOUT(Scrollbar, 14);
 
 struct Classawt_TextField : Classawt_Component {
     int32_t hFill;
@@ -217,12 +227,48 @@ struct Classawt_TextField : Classawt_Component {
     int32_t echoSet;
     int32_t echoChar;
 };
-PEER_LAYOUT(awt_TextField, 16);
+PEER_LAYOUT(TextField, 16);
 
 struct Classawt_TextArea : Classawt_Component {
     Ptr32<Hawt_WServer> wServer;
     int32_t hFill, vFill, editable;
 };
-PEER_LAYOUT(awt_TextArea, 16);
+PEER_LAYOUT(TextArea, 16);
 
 #undef PEER_LAYOUT
+
+namespace awt {
+
+// The element type of the arrays that the toolkit reads and writes.
+template <class Element>
+constexpr int kArrayType = T_NORMAL_OBJECT;
+template <>
+inline constexpr int kArrayType<int8_t> = T_BYTE;
+template <>
+inline constexpr int kArrayType<unicode> = T_CHAR;
+template <>
+inline constexpr int kArrayType<int32_t> = T_INT;
+
+template <class Element>
+constexpr int arrayTypeOf(const HandleOf<Element>*) {
+    return kArrayType<Element>;
+}
+constexpr int arrayTypeOf(const void*) { return T_NORMAL_OBJECT; }
+
+// Whether a handle that Java passed has what its type stands for: an array of its elements, or an instance with its
+// layout. The classes from the class path go unverified, so any object may come in any place, and a native that took
+// it at its word would write into another object's body. False for null.
+template <class H>
+bool hasLayout(const H* handle) {
+    constexpr int arrayType = arrayTypeOf(static_cast<const H*>(nullptr));
+    if (!handle) return false;
+    if constexpr (arrayType != T_NORMAL_OBJECT) {
+        return obj_flags(handle) == arrayType;
+    } else if constexpr (kLayoutClass<H> != nullptr) {
+        return isSystemInstance(handle, kLayoutClass<H>);
+    } else {
+        return true;
+    }
+}
+
+}  // namespace awt

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "awt_failure.h"
-#include "oobj.h"
+#include "awt_peers.h"
 
 namespace awt {
 
@@ -14,10 +14,10 @@ inline void reportOutOfBounds() {
     report("java/lang/ArrayIndexOutOfBoundsException", "Range is outside its array or bitmap");
 }
 
-// A null array has no elements.
+// A null array has no elements, and neither has an object that is no array of this element type.
 template <class Element>
 std::span<Element> allOf(const HandleOf<Element>* array) {
-    return array ? elementsOf(array) : std::span<Element>();
+    return hasLayout(array) ? elementsOf(array) : std::span<Element>();
 }
 
 // None after reporting that the range reaches outside the array.

@@ -7,6 +7,7 @@
 // whichever thread lets go last.
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <utility>
 
@@ -54,10 +55,11 @@ Ref<Record> find(const Ptr32<void>& pData);
 }  // namespace records
 
 // A new record for the peer, with its `hjava` set if it has one. Null after reporting that memory has run out.
-// `fill` runs before any other thread can find the record.
+// `fill` runs before any other thread can find the record. The operation has refused a peer of another class.
 template <class R, class H, class Fill = void (*)(R&)>
 Ref<R> attachRecord(
     H* peer, Fill fill = [](R&) {}) {
+    assert(hasLayout(peer));
     R* record = koda::create<R>();
     if (!record) {
         reportOutOfMemory();
@@ -81,10 +83,10 @@ void detachRecord(const R& record) {
     detachRecord(record, record.hjava.get());
 }
 
-// Null for a null peer, and for one without an attached record of this kind.
+// Null for a null peer, for one of another class, and for one without an attached record of this kind.
 template <class R, class H>
 Ref<R> recordOf(H* peer) {
-    return peer ? std::dynamic_pointer_cast<R>(records::find(unhand(peer)->pData)) : nullptr;
+    return hasLayout(peer) ? std::dynamic_pointer_cast<R>(records::find(unhand(peer)->pData)) : nullptr;
 }
 
 // For a peer without a window, whose earlier record nothing else would ever detach.

@@ -81,6 +81,7 @@ void ExitServer(bool taken) {
 
 void awt_WServer_pInit(Hawt_WServer* hawt) {
     Operation operation(__func__, hawt);
+    if (!operation.require(hawt)) return;
     const koda::ThreadId tid = gettid();
     if (tid >= kServerSlots) {
         trace("Thread number is too big");
