@@ -410,6 +410,29 @@ TEST(TextField, AMaskedTextAndItsKeysStayOutOfTheTrace) {
     for (const char* secret : {"swordfish", "~", "=0x7e00,"}) EXPECT_THAT(trace, Not(HasSubstr(secret)));
 }
 
+// Every text may hold a NUL, and each control answers all of its characters, whatever the way they came in.
+TEST(Edit, EachAnswersANulAmongItsCharacters) {
+    EXPECT_EQ(withControls(R"(
+        push "x\0yz" call Make.textField call TextField.getText call printCodes
+        push "" call Make.textField astore field  aload field push "x\0yz" call TextField.setText
+        aload field call TextField.getText call printCodes
+        aload field push '*' call TextField.setEchoCharacter  aload field call TextField.getText call printCodes
+        aload field push "x\0yz" call TextField.setText  aload field call TextField.getText call printCodes
+        aload field call User.printShown
+        push null call Make.textArea astore area  aload area push "x\0yz" call TextArea.setText
+        aload area call TextArea.getText call printCodes
+        aload area push "z" call TextArea.setText  aload area push "\0y" push 0 call TextArea.insertText
+        aload area push "x" push 0 push 0 call TextArea.replaceText  aload area call TextArea.getText call printCodes
+        aload area call TextArea.endPos println int)",
+                           R"(
+    static void printCodes(String text) {
+        load text call String.length istore length
+        for i 0 length { load text load i call String.charAt print int print " " }
+        println ""
+    })"),
+              repeated("120 0 121 122 \n", 4) + "****\n" + repeated("120 0 121 122 \n", 2) + "4\n");
+}
+
 TEST(TextArea, IsEditedByTheProgramAndTheUser) {
     EXPECT_EQ(withControls(R"(
         push null call Make.textArea astore area  aload area get Component.width println int

@@ -119,8 +119,9 @@ class FileChooser : public Dialog {
     }
 
     // Goes where a text leads: into a directory, to the files that match a pattern, or to the name of one file, which
-    // need not exist yet.
+    // need not exist yet. A NUL leads nowhere: the host would end the name there, at another file.
     Outcome follow(const std::string& text) {
+        if (text.find('\0') != text.npos) return Outcome::kNowhere;
         std::optional<std::string> path = koda::fullPath(isAbsolute(text) ? text : directory_ + text);
         if (!path) return Outcome::kNowhere;
         if (isDirectory(*path)) {

@@ -2,7 +2,6 @@
 #include "awt_frame.h"
 #include "awt_misc.h"
 #include "awt_operation.h"
-#include "javastring.h"
 #include "wisp/controls.h"
 
 namespace awt {
@@ -35,7 +34,7 @@ void Iawt_WServer_fileDialogChooseFile(Dawt_WServer_fileDialogChooseFile* reques
         check(result != wisp::DialogResult::kFailed);
         if (result != wisp::DialogResult::kOk) return trace("Dialog cancelled");
         trace("File selected=%s", standard.fileName.c_str());
-        request->reply = toJavaString(standard.fileName);
+        request->reply = widen(standard.fileName);
     });
 }
 

@@ -7,7 +7,6 @@
 #include "awt_misc.h"
 #include "awt_operation.h"
 #include "awt_ranges.h"
-#include "javastring.h"
 
 namespace awt {
 namespace {
@@ -191,7 +190,7 @@ Hjava_lang_String* awt_WServer_fontMapName(Hawt_WServer* hawt, Hjava_lang_String
     const std::string family = unlessOutOfMemory([&] { return narrow(hstr); });
     const char* face = translate(kBitmapFaces, family);
     trace("Java font '%s' mapped to '%s'", family.c_str(), face);
-    return *face ? toJavaString(face) : nullptr;
+    return *face ? widen(face) : nullptr;
 }
 
 void Iawt_WServer_fontCreate(Dawt_WServer_fontCreate* request) {

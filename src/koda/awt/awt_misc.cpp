@@ -2,8 +2,10 @@
 #include "awt_misc.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "awt_trace.h"
+#include "exceptions.h"
 #include "javastring.h"
 #include "wisp/controls.h"
 
@@ -19,6 +21,21 @@ wisp::Color pack(uint32_t red, uint32_t green, uint32_t blue) { return (red << 1
 std::string narrow(const Hjava_lang_String* string) {
     const std::span<const unicode> characters = charactersOf(string);
     return {characters.begin(), characters.end()};
+}
+
+// Not makeJavaString, which ends a text at its first NUL and pads it with zeros.
+Hjava_lang_String* widen(std::string_view text) {
+    auto* characters = static_cast<HArrayOfChar*>(ArrayAlloc(T_CHAR, static_cast<int32_t>(text.size())));
+    if (!characters) {
+        reportOutOfMemory();
+        return nullptr;
+    }
+    std::ranges::copy(text | std::views::transform([](char c) { return static_cast<uint8_t>(c); }),
+                      elementsOf(characters).begin());
+    ExecEnv* ee = EE();
+    const PreservedException pending(ee);
+    Handle* string = execute_java_constructor(ee, "java/lang/String", nullptr, "([C)", characters);
+    return exceptionOccurred(ee) ? nullptr : static_cast<Hjava_lang_String*>(string);
 }
 
 wisp::Color colorValue(const Hawt_Color* hcol) {

@@ -1,7 +1,8 @@
-// Texts and colours on their way from Java to Wisp.
+// Texts and colours on their way between Java and Wisp.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "awt_failure.h"
 #include "awt_peers.h"
@@ -11,6 +12,9 @@ namespace awt {
 
 // The low byte of each character. A null string is empty.
 std::string narrow(const Hjava_lang_String* string);
+// A new string of each byte of the text, widened; a NUL is a character like any other. Runs the constructor on the
+// calling thread. Null after a report.
+Hjava_lang_String* widen(std::string_view text);
 
 // For drawing. A component above 255 spills into its neighbour.
 wisp::Color colorValue(const Hawt_Color* hcol);

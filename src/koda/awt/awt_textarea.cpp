@@ -1,6 +1,5 @@
 // Text areas: a text of any length, whose lines end in a line feed. They issue no callbacks.
 #include "awt_control.h"
-#include "javastring.h"
 
 namespace awt {
 namespace {
@@ -50,7 +49,7 @@ void Iawt_WServer_textAreaReplaceText(Dawt_WServer_textAreaReplaceText* request)
 CONTROL_OPERATION(textAreaSetText, TextAreaData, htxa,
                   check(wisp::setEditText(control.hwnd, tracedText("text", request->hstr))))
 CONTROL_OPERATION(textAreaGetText, TextAreaData, htxa,
-                  request->reply = toJavaString(check(wisp::editText(control.hwnd)).value_or("")))
+                  request->reply = widen(check(wisp::editText(control.hwnd)).value_or("")))
 CONTROL_OPERATION(textAreaEndPos, TextAreaData, htxa, request->reply = wisp::editTextLength(control.hwnd))
 CONTROL_OPERATION(textAreaCursorPos, TextAreaData, htxa, request->reply = wisp::textSelection(control.hwnd).cursor)
 CONTROL_OPERATION(textAreaSetCursorPos, TextAreaData, htxa,

@@ -4,7 +4,6 @@
 // text. The two are always equally long: the visible one alone has the caret, and every edit is made to both at its
 // selection. Nothing of such a text is ever traced.
 #include "awt_control.h"
-#include "javastring.h"
 
 namespace awt {
 namespace {
@@ -130,7 +129,7 @@ void Iawt_WServer_textFieldSetColor(Dawt_WServer_textFieldSetColor* request) {
     if (field) check(wisp::setForegroundParam(field->hwnd, colorBytes(request->hcol)));
 }
 
-CONTROL_OPERATION(textFieldGetText, TextFieldData, htxt, request->reply = toJavaString(textOf(control)))
+CONTROL_OPERATION(textFieldGetText, TextFieldData, htxt, request->reply = widen(textOf(control)))
 CONTROL_OPERATION(textFieldSetEchoCharacter, TextFieldData, htxt,
                   setEchoCharacter(control, static_cast<char>(request->ch)))
 CONTROL_OPERATION(textFieldSetEditable, TextFieldData, htxt, wisp::setReadOnly(control.hwnd, request->editable == 0))

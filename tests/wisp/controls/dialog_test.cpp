@@ -124,5 +124,16 @@ TEST_F(DialogTest, TheFileDialogFiltersByAPatternAndRefusesWhatLeadsNowhere) {
     EXPECT_EQ(choose("*.TXT", user), "cancelled");
 }
 
+// No file's name holds one: the host would end the name there, at another file.
+TEST_F(DialogTest, TheFileDialogChoosesNoNameWithANul) {
+    auto user = [](Window) {
+        const uint32_t alarms = alarmsSounded();
+        type("\n");
+        EXPECT_EQ(alarmsSounded(), alarms + 1);
+        feedKey({Key::kEscape});
+    };
+    EXPECT_EQ(choose(std::string("b.txt\0x", 7), user), "cancelled");
+}
+
 }  // namespace
 }  // namespace wisp
