@@ -145,6 +145,25 @@ TEST(Frame, WritesBackItsPositionAndTheRoomInside) {
               "0,0 400x300\nresize\n0,0 46x24\n");
 }
 
+// Wisp keeps a frame within 8192 pixels each way. Each step shows the frame window, and the top edge that Java sees;
+// the last a window that is cut to the largest size of all.
+TEST(Frame, GrowsOnlyAsFarAsWispLetsItAndKeepsItsTopEdge) {
+    const std::string show =
+        " call Probe.settle  iload id call Probe.parent call Probe.bounds print String print \" \" "
+        "aload f get Component.y println int\n";
+    EXPECT_EQ(withFrame("push true put Recorder.quiet  aload f push 30 push 100 push 204 push 126 call Frame.reshape"
+                        "  aload f push 300 push 20000 call Frame.setMinSize" +
+                        show + "aload f push 0x7FFFFFFF push 0 call Frame.setMinSize" + show +
+                        "aload f push -1 push -0x80000000 call Frame.setMinSize" + show +
+                        "aload f push 30 push 100 push 300 push 0x7FFFFFFF call Frame.reshape" + show +
+                        "aload f push 30 push 100 push -5 push -0x80000000 call Frame.reshape" + show +
+                        "aload f push 10 push 20 call Frame.setMinSize" + show +
+                        "get Scene.window push 5 push 7 push 10 push 0x7FFFFFFF call Window.reshape call Probe.settle"
+                        "  get Scene.window call Probe.of call Probe.parent call Probe.bounds println String"),
+              "30,100 300x8192 100\n30,100 8192x8192 100\n30,100 8192x8192 100\n"
+              "30,100 300x8192 100\n30,100 0x0 100\n30,100 10x20 100\n5,7 10x134217728\n");
+}
+
 TEST(Frame, IsCutToTheScreenAndMayLackATitleBar) {
     EXPECT_EQ(runInScene(R"(
         new Frame dup get Scene.server push false push null push 5000 push 104 get Scene.white

@@ -8,8 +8,6 @@
 namespace wisp {
 namespace {
 
-constexpr int32_t kLargestTopLevel = 8192;  // its pixels are all in memory
-
 Size allowedSize(const Node& node, const Position& position) {
     const int32_t largest = node.top ? kLargestTopLevel : kCoordinateLimit;
     return {std::clamp(position.width, 0, largest), std::clamp(position.height, 0, largest)};

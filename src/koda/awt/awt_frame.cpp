@@ -215,12 +215,13 @@ void Iawt_WServer_frameReshape(Dawt_WServer_frameReshape* request) {
     });
 }
 
-// Grows the frame once, downward and to the right. It sets no limit for later.
+// Grows the frame once, downward and to the right. It sets no limit for later. Wisp would cut a greater size from the
+// top, so it is cut here first.
 void Iawt_WServer_frameSetMinSize(Dawt_WServer_frameSetMinSize* request) {
     operate<FrameData>(__func__, request, request->hfrm, [&](FrameData& frame) {
         const wisp::Position now = positionOf(frame.hwnd);
-        const int32_t width = std::max(now.width, request->width);
-        const int32_t height = std::max(now.height, request->height);
+        const int32_t width = std::max(now.width, std::min(request->width, wisp::kLargestTopLevel));
+        const int32_t height = std::max(now.height, std::min(request->height, wisp::kLargestTopLevel));
         const int32_t bottom = saturate(int64_t{now.y} + now.height - height);
         check(wisp::setPosition(frame.hwnd, {wisp::kMove | wisp::kSize, now.x, bottom, width, height}));
     });

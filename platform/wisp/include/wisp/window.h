@@ -96,9 +96,13 @@ struct Position {
     int32_t height = 0;
 };
 
+// The widest and highest that a top-level window grows: all its pixels are in memory.
+constexpr int32_t kLargestTopLevel = 8192;
+
 std::optional<Position> queryPosition(Window window);
-// Sends its messages before it returns. A negative size counts as 0. When a window's height changes, its children keep
-// their distance from its top edge: their `y` changes without a message.
+// Sends its messages before it returns. A negative size counts as 0, a top-level window's size beyond the largest as
+// that. When a window's height changes, its children keep their distance from its top edge: their `y` changes without
+// a message.
 bool setPosition(Window window, const Position& position);
 
 inline bool moveWindow(Window window, int32_t x, int32_t y) { return setPosition(window, {kMove, x, y, 0, 0}); }
