@@ -77,10 +77,8 @@ bool isScroll(std::string_view method) {
     return std::ranges::find(kScrolls, method) != std::end(kScrolls);
 }
 
-// A scroll target may be any object.
-Ref<WindowData> windowOf(Handle* target) {
-    return isSystemInstance(target, "awt/Window") ? recordOf<WindowData>(static_cast<Hawt_Window*>(target)) : nullptr;
-}
+// A scroll target may be any object; the lookup refuses all but a window.
+Ref<WindowData> windowOf(Handle* target) { return recordOf<WindowData>(static_cast<Hawt_Window*>(target)); }
 
 // A window that has been scrolled hears of no further scrolling until it has repainted what came into view. Only the
 // latest such callback is held, and the next expose of any window releases it.
