@@ -13,6 +13,14 @@ function(koda_program name)
     install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
+# koda_launcher(name sources...): a program in bin/ that binds vmcore at run time, by name, and loads no library of
+# ours before it: so it needs no run path, and can say why the library cannot be loaded.
+function(koda_launcher name)
+    koda_program(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE launcher)
+    set_target_properties(${name} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
+endfunction()
+
 # koda_library(name sources...): a shared library in lib/.
 function(koda_library name)
     add_library(${name} SHARED ${ARGN})

@@ -1,14 +1,12 @@
-// The process: its names, its environment and Break. The system's version and its tones.
+// The process: its id, its environment and Break. The system's version and its tones.
 #include "koda/process.h"
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstring>
 #include <string_view>
 
 #include "host.h"
-#include "koda/paths.h"
 #include "koda/semaphores.h"
 #include "koda/threads.h"
 
@@ -18,29 +16,6 @@ namespace {
 constexpr Version kVersion = {20, 30};
 constexpr uint32_t kLowestTone = 37;
 constexpr uint32_t kHighestTone = 32767;
-
-// The host's loader hands the program's arguments to every library's initialisers.
-std::vector<std::string>* initialWords;
-
-[[gnu::constructor]] void rememberWords(int count, char** words) {
-    initialWords = new std::vector<std::string>(words, words + count);
-}
-
-struct EnvironmentBlock {
-    EnvironmentBlock() {
-        char file[PATH_MAX];
-        ssize_t length = readlink("/proc/self/exe", file, sizeof file);
-        const std::string name = initialWords->empty() ? "" : initialWords->front();
-        text = length > 0 ? fromHostPath({file, size_t(length)}) : fullPath(name).value_or(name);
-        text += '\0';
-        commandLine = text.size();
-        text += name + '\0';
-        for (size_t i = 1; i < initialWords->size(); ++i) text.append(i > 1 ? " " : "").append((*initialWords)[i]);
-    }
-
-    std::string text;  // the program's path, then the command line
-    size_t commandLine;
-};
 
 std::atomic<void (*)(int)> breakHandler;
 constinit Event breakArrived;
@@ -77,10 +52,6 @@ auto assigns(std::string_view name) {
 }  // namespace
 
 uint32_t processId() { return getpid(); }
-
-const char* programPath() { return theOnly<EnvironmentBlock>().text.c_str(); }
-
-const char* commandLine() { return programPath() + theOnly<EnvironmentBlock>().commandLine; }
 
 bool setBreakHandler(void (*handler)(int)) {
     breakHandler = handler;

@@ -1,6 +1,8 @@
 // vmrun, vmrunw, kcomp and kprof: what they hand to the library, and how they fail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fake_vmcore.h"
 #include "koda/paths.h"
 #include "support/programs.h"
@@ -45,6 +47,68 @@ TEST(Launchers, SayWhyTheyCannotStart) {
             EXPECT_EQ(result.err, message);
             EXPECT_EQ(result.status, 8);
         }
+    }
+}
+
+// Alone, a launcher finds no library of ours, and says so as it would of any library that it cannot load.
+TEST(Launchers, SayWhyTheyCannotStartWhenCopiedAlone) {
+    const std::string missing = "Unable to load DLL '" + kVmcore + "' [rc=2]";
+    const std::string console =
+        missing + "\nEnsure the directory with the DLL is on your LIBPATH\nErrstring: '" + kVmcore + "'\n";
+    const struct {
+        const char* program;
+        std::string message;
+        int status;
+    } cases[] = {
+        {"vmrun", console, 8},
+        {"vmrunw", console, 8},
+        {"kcomp", console, 8},
+        {"kprof", console, 8},
+        {"lumen",
+         missing + ".\nEnsure the directory with the DLL is on your LIBPATH.\nErrstring was: '" + kVmcore + "'.\n", 1},
+    };
+    ScratchDir alone;
+    for (const auto& [program, message, status] : cases) {
+        std::filesystem::copy(programPath(program), alone.path());
+        Result result = run({.arguments = {alone / program, "Main"},
+                             .environment = {"LIBPATH", "DISPLAY", "WAYLAND_DISPLAY", "WISP_DISPLAY"}});
+        EXPECT_EQ(result.err, message) << program;
+        EXPECT_EQ(result.status, status) << program;
+    }
+}
+
+// An installed tree finds its libraries and classes beside its programs, wherever it has been moved.
+TEST(Launchers, RunInAnInstalledTreeThatHasBeenMoved) {
+    ScratchDir scratch;
+    Result installed = run({.arguments = {KODA_CMAKE, "--install", buildDir(), "--prefix", scratch / "installed"}});
+    ASSERT_EQ(installed.status, 0) << installed;
+    std::filesystem::rename(scratch / "installed", scratch / "moved");
+
+    const Strings environment = {"LIBPATH",
+                                 "HOME=" + scratch.path(),
+                                 "LUMEN_HOME=" + scratch.path(),
+                                 "XDG_RUNTIME_DIR=" + scratch.path(),
+                                 "DISPLAY",
+                                 "WAYLAND_DISPLAY",
+                                 "WISP_DISPLAY"};
+    const struct {
+        std::string program;
+        const char* mainClass;
+        Strings words;
+    } cases[] = {
+        {"vmrun", "Main", {"Main", "page"}},
+        {"kprof", "java/prof/Prof", {"page"}},
+        {"lumen", "browser/lumen", {"-nolog", "page"}},
+    };
+    for (const auto& [program, mainClass, words] : cases) {
+        assembleInto(scratch.path(), "public class " + std::string(mainClass) +
+                                         "{ public static void main(String[] args) {"
+                                         "load args push 0 aaload println String } }");
+        Strings arguments = words;
+        arguments.insert(arguments.begin(), scratch / ("moved/bin/" + program));
+        Result result = run({.arguments = arguments, .environment = environment, .directory = scratch.path()});
+        EXPECT_EQ(result.plain().out, "page\n") << program << result;
+        EXPECT_EQ(result.status, 0) << program;
     }
 }
 

@@ -33,4 +33,11 @@ bool messageBox(Window owner, std::string_view title, std::string_view text, std
     return dialog.run(ok) != DialogResult::kFailed;
 }
 
+bool wispErrorBox(const char* title, const char* text) {
+    if (!createQueue()) return false;
+    const bool shown = messageBox(kDesktop, title, text, kErrorIcon);
+    destroyQueue();
+    return shown;
+}
+
 }  // namespace wisp

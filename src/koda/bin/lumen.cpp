@@ -10,19 +10,19 @@
 
 #include "koda/files.h"
 #include "koda/ipc.h"
-#include "koda/memory.h"
-#include "koda/modules.h"
+#include "koda/module_files.h"
 #include "koda/paths.h"
 #include "koda/process.h"
 #include "launcher.h"
-#include "wisp/controls.h"
-#include "wisp/message.h"
 
 namespace {
 
 using PutEnvironment = int(const char* assignment);
+using ErrorBox = bool(const char* title, const char* text);
 
 constexpr int kLogPermissions = 0644;
+// What the host's loader says about a module that it cannot load is cut to this.
+constexpr size_t kFailureTextSize = 88;
 
 char java_args[][32] = {"-ms2m", "browser.lumen"};
 
@@ -34,28 +34,36 @@ struct Library {
     PutEnvironment* java_putenv;
 };
 
+// Wisp is bound at run time, as vmcore is: without it the text has been on standard error, and that must do.
+void showInBox(const std::string& text) {
+    char failedModule[kFailureTextSize];
+    void* wisp = nullptr;
+    std::string file;
+    if (koda::openModuleFile("wisp", wisp, file, failedModule)) return;
+    if (auto* box = koda::findOwnFunction<ErrorBox>(wisp, "wispErrorBox"))
+        box("Error - Lumen cannot start", text.c_str());
+}
+
 [[noreturn]] void errorexit(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fflush(nullptr);
-    if (wisp::createQueue()) {
-        wisp::messageBox(wisp::kDesktop, "Error - Lumen cannot start", text, wisp::kErrorIcon);
-        wisp::destroyQueue();
-    }
+    showInBox(text);
     koda::closeQueue(qhandle);
     std::exit(EXIT_FAILURE);
 }
 
 Library bindLibrary() {
     const std::string name = kVmModule;
-    char failedModule[88];
-    koda::ModuleHandle module;
-    if (koda::Status status = koda::loadModule(name, module, failedModule)) {
+    char failedModule[kFailureTextSize];
+    void* module = nullptr;
+    std::string file;
+    if (koda::Status status = koda::openModuleFile(name, module, file, failedModule)) {
         errorexit("Unable to load DLL '" + name + "' [rc=" + std::to_string(status) +
                   "].\nEnsure the directory with the DLL is on your LIBPATH.\nErrstring was: '" + failedModule +
                   "'.\n");
     }
-    Library library{koda::findFunction<VmMain>(module, "main"),
-                    koda::findFunction<PutEnvironment>(module, "java_putenv")};
+    Library library{koda::findOwnFunction<VmMain>(module, "main"),
+                    koda::findOwnFunction<PutEnvironment>(module, "java_putenv")};
     if (!library.main || !library.java_putenv) errorexit("Unable to find exports in DLL '" + name + "'.\n");
     return library;
 }
@@ -82,7 +90,7 @@ std::string valueOrSupply(const Library& library, const char* variable, std::str
     if (const char* value = std::getenv(variable)) return value;
     // The library keeps the text.
     const std::string assignment = std::string(variable).append("=").append(fallback);
-    auto* kept = static_cast<char*>(koda::allocate(assignment.size() + 1));
+    auto* kept = static_cast<char*>(std::malloc(assignment.size() + 1));
     if (!kept) exitOutOfMemory();
     library.java_putenv(std::strcpy(kept, assignment.c_str()));
     return std::string(fallback);

@@ -215,6 +215,11 @@ std::optional<Rect> menuItemRect(Window bar, uint16_t id);
 // With an OK button, centred on the owner or else on the screen. False when it cannot be shown.
 bool messageBox(Window owner, std::string_view title, std::string_view text, std::string_view icon = kErrorIcon);
 
+// For a program that binds Wisp at run time, by a name that the host's loader does not mangle: a message box with the
+// error icon on the desktop, shown from a message queue of its own, which the calling thread must not have yet.
+// False when it cannot be shown.
+extern "C" bool wispErrorBox(const char* title, const char* text);
+
 enum class DialogResult { kFailed, kOk, kCancel };
 
 constexpr size_t kMaxFileName = 259;

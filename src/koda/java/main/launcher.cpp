@@ -3,20 +3,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "koda/memory.h"
-#include "koda/modules.h"
+#include <string>
 
 VmMain* bindVmMain() {
     char failedModule[128];
-    koda::ModuleHandle library;
-    if (koda::Status status = koda::loadModule(kVmModule, library, failedModule)) {
+    void* library = nullptr;
+    std::string file;
+    if (koda::Status status = koda::openModuleFile(kVmModule, library, file, failedModule)) {
         std::fprintf(stderr, "Unable to load DLL '%s' [rc=%d]\n", kVmModule, status);
         std::fprintf(stderr, "Ensure the directory with the DLL is on your LIBPATH\n");
         std::fprintf(stderr, "Errstring: '%s'\n", failedModule);
         std::exit(kCannotStart);
     }
-    auto* entry = koda::findFunction<VmMain>(library, "main");
+    auto* entry = koda::findOwnFunction<VmMain>(library, "main");
     if (!entry) {
         std::fprintf(stderr, "Unable to find 'main' in DLL '%s'\n", kVmModule);
         std::exit(kCannotStart);
@@ -30,7 +29,7 @@ void exitOutOfMemory() {
 }
 
 char** allocateVector(size_t words) {
-    auto* vector = static_cast<char**>(koda::allocateZeroed((words + 1) * sizeof(char*)));
+    auto* vector = static_cast<char**>(std::calloc(words + 1, sizeof(char*)));
     if (!vector) exitOutOfMemory();
     return vector;
 }

@@ -1,7 +1,10 @@
-// What the launchers share: they hold no code of the virtual machine, and bind it at run time, by name.
+// What the launchers share: they hold no code of the virtual machine, and bind it at run time, by name. They need no
+// library of ours to start, so that each can say why it cannot load one.
 #pragma once
 
 #include <cstddef>
+
+#include "koda/module_files.h"
 
 using VmMain = int(int argc, char** argv);
 
