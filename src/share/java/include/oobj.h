@@ -122,6 +122,35 @@ void storeWide(void* words, T value) {
     std::memcpy(words, &value, sizeof value);
 }
 
+// Fields, statics and array elements, on which the program's threads may race. A value of up to one word is read and
+// written whole and once, as a relaxed atomic; a long or a double as two such words, so that a reader may see the
+// halves of two writes, as the language allows.
+template <class T>
+[[gnu::always_inline]] inline T loadShared(const void* place) {
+    if constexpr (sizeof(T) == 8) {
+        const auto* words = static_cast<const uint32_t*>(place);
+        const uint32_t halves[] = {loadShared<uint32_t>(words), loadShared<uint32_t>(words + 1)};
+        return loadWide<T>(halves);
+    } else {
+        T value;
+        __atomic_load(static_cast<const T*>(place), &value, __ATOMIC_RELAXED);
+        return value;
+    }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void storeShared(void* place, T value) {
+    if constexpr (sizeof(T) == 8) {
+        uint32_t halves[2];
+        storeWide(halves, value);
+        auto* words = static_cast<uint32_t*>(place);
+        storeShared(words, halves[0]);
+        storeShared(words + 1, halves[1]);
+    } else {
+        __atomic_store(static_cast<T*>(place), &value, __ATOMIC_RELAXED);
+    }
+}
+
 // ---- Constant pools ----
 
 enum ConstantTag : uint8_t {

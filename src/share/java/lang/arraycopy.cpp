@@ -1,6 +1,4 @@
 // Copies between arrays: System's nine, and the steps that Object.copy shares with them.
-#include <cstring>
-
 #include "alloc.h"
 #include "natives.h"
 #include "support.h"
@@ -23,24 +21,39 @@ void copyPrimitives(const Handle* src, int32_t srcpos, Handle* dst, int32_t dstp
         return isArray(array) && !holdsReferences(array) && sizearray(obj_flags(array), 1) >= elementSize;
     };
     if (!checkCopy(src, srcpos, dst, dstpos, length, isSuitable)) return;
-    std::memmove(dst->obj.as<char>() + dstpos * elementSize, src->obj.as<char>() + srcpos * elementSize,
-                 length * elementSize);
+    moveElements(dst->obj.as<char>() + dstpos * elementSize, src->obj.as<char>() + srcpos * elementSize,
+                 length * elementSize, elementSize);
 }
 
 stack_item* wordsOf(const Handle* array) { return array->obj.as<stack_item>(); }
 
-void moveWord(stack_item* to, const stack_item* from) {
-    __atomic_store_n(&to->i, __atomic_load_n(&from->i, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+void moveWord(stack_item* to, const stack_item* from) { storeShared(&to->i, loadShared<int32_t>(&from->i)); }
+
+template <class Unit>
+void moveUnits(void* to, const void* from, size_t bytes) {
+    auto* target = static_cast<Unit*>(to);
+    const auto* source = static_cast<const Unit*>(from);
+    const size_t count = bytes / sizeof(Unit);
+    if (target < source) {
+        for (size_t i = 0; i < count; ++i) storeShared(target + i, loadShared<Unit>(source + i));
+    } else {
+        for (size_t i = count; i-- > 0;) storeShared(target + i, loadShared<Unit>(source + i));
+    }
 }
 
 }  // namespace
 
-void moveWords(stack_item* to, const stack_item* from, int32_t count) {
-    if (to < from) {
-        for (int32_t i = 0; i < count; ++i) moveWord(to + i, from + i);
-    } else {
-        for (int32_t i = count - 1; i >= 0; --i) moveWord(to + i, from + i);
+void moveElements(void* to, const void* from, size_t bytes, size_t elementSize) {
+    // A word holds whole elements, or half of a long or a double, as the interpreter moves them.
+    if ((koda::toWord(to) | koda::toWord(from) | bytes) % sizeof(uint32_t) == 0) {
+        return moveUnits<uint32_t>(to, from, bytes);
     }
+    if (elementSize == sizeof(uint16_t)) return moveUnits<uint16_t>(to, from, bytes);
+    moveUnits<uint8_t>(to, from, bytes);
+}
+
+void moveWords(stack_item* to, const stack_item* from, int32_t count) {
+    moveUnits<uint32_t>(to, from, count * sizeof(stack_item));
 }
 
 void copyCheckedReferences(const Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length) {

@@ -1,6 +1,4 @@
 // The natives of java.lang.Object, but for toString.
-#include <cstring>
-
 #include "alloc.h"
 #include "monitor.h"
 #include "natives.h"
@@ -21,7 +19,7 @@ bool isFileStream(const Handle* object) {
 
 void copyElements(const Handle* src, Handle* dst) {
     if (holdsReferences(dst)) return copyCheckedReferences(src, 0, dst, 0, obj_length(dst));
-    std::memmove(dst->obj, src->obj, sizearray(obj_flags(dst), obj_length(dst)));
+    moveElements(dst->obj, src->obj, sizearray(obj_flags(dst), obj_length(dst)), sizearray(obj_flags(dst), 1));
 }
 
 void copyFields(const Handle* src, Handle* dst) {
@@ -45,7 +43,7 @@ Handle* cloneArray(const Handle* array) {
     if (holdsReferences(array)) {
         moveWords(clone->obj.as<stack_item>(), array->obj.as<stack_item>(), length + 1);  // with the element class
     } else {
-        std::memcpy(clone->obj, array->obj, sizearray(type, length));
+        moveElements(clone->obj, array->obj, sizearray(type, length), sizearray(type, 1));
     }
     return clone;
 }

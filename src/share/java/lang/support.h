@@ -83,6 +83,10 @@ HArrayOfObject* makeStringArray(std::span<const std::string> texts, const char* 
 // Copies words of the heap, which may overlap, so that no other thread ever sees half of a reference.
 void moveWords(stack_item* to, const stack_item* from, int32_t count);
 
+// Copies primitive elements of the heap, which may overlap, while other threads may read and write them: each element
+// as the interpreter reads and writes it.
+void moveElements(void* to, const void* from, size_t bytes, size_t elementSize);
+
 // Copies between two arrays of references, and stops with an exception at an element that does not belong in dst.
 // The ranges have been checked.
 void copyCheckedReferences(const Handle* src, int32_t srcpos, Handle* dst, int32_t dstpos, int32_t length);

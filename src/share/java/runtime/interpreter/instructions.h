@@ -181,7 +181,7 @@ INSTRUCTION(opc_aastore) {
             m.save();
             if (!checkElement(value, wanted, m.ee)) return Flow::Leave;
         }
-        array->obj.as<Ptr32<Handle>>()[index] = value;
+        storeShared(array->obj.as<Ptr32<Handle>>() + index, Ptr32<Handle>(value));
         return Flow::Next;
     });
 }

@@ -35,23 +35,6 @@ INLINE void store(stack_item* words, T value) {
         words->i = std::bit_cast<int32_t>(value);
 }
 
-// Fields and statics may be raced on by the program; a word is never torn or read twice.
-template <class T>
-INLINE T loadShared(const stack_item* words) {
-    if constexpr (kWords<T> == 2)
-        return load<T>(words);
-    else
-        return __atomic_load_n(&words->i, __ATOMIC_RELAXED);
-}
-
-template <class T>
-INLINE void storeShared(stack_item* words, T value) {
-    if constexpr (kWords<T> == 2)
-        store(words, value);
-    else
-        __atomic_store_n(&words->i, value, __ATOMIC_RELAXED);
-}
-
 // Holds back the last values pushed, so that what one instruction of a sequence pushes and the next one pops never
 // touches memory.
 class OperandStack {
@@ -199,14 +182,16 @@ struct Machine : OperandStack {
 
     template <class Element, class T = int32_t>
     INLINE Flow loadElement() {
-        return withElement([&](Handle* array, uint32_t index) { return result<T>(array->obj.as<Element>()[index]); });
+        return withElement([&](Handle* array, uint32_t index) {
+            return result<T>(loadShared<Element>(array->obj.as<Element>() + index));
+        });
     }
 
     template <class Element, class T = int32_t>
     INLINE Flow storeElement() {
         const auto value = static_cast<Element>(pop<T>());
         return withElement([&](Handle* array, uint32_t index) {
-            array->obj.as<Element>()[index] = value;
+            storeShared(array->obj.as<Element>() + index, value);
             return Flow::Next;
         });
     }

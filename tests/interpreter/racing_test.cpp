@@ -1,0 +1,68 @@
+// Threads that race on what they share. The program may see any of the values written, but the virtual machine itself
+// must not race: the thread sanitizer watches these programs.
+#include <gtest/gtest.h>
+
+#include "support/programs.h"
+
+namespace {
+
+TEST(Racing, ThreadsShareArraysOfEveryKind) {
+    // The writer stores into element 1 of each array while the main thread loads it, copies it both ways and clones it.
+    const std::string text = R"(
+        public class Main extends Thread {
+            static int[] ints
+            static long[] longs
+            static byte[] bytes
+            static char[] chars
+            static short[] shorts
+            static double[] doubles
+            static Object[] objects
+
+            public void run() {
+                for i 0 20000 {
+                    get ints push 1 load i iastore
+                    get longs push 1 load i i2l lastore
+                    get bytes push 1 load i bastore
+                    get chars push 1 load i castore
+                    get shorts push 1 load i sastore
+                    get doubles push 1 load i i2d dastore
+                    get objects push 1 load this aastore
+                }
+            }
+
+            public static void main(String[] args) {
+                push 4 newarray int put ints
+                push 4 newarray long put longs
+                push 4 newarray byte put bytes
+                push 4 newarray char put chars
+                push 4 newarray short put shorts
+                push 4 newarray double put doubles
+                push 4 anewarray Object put objects
+                create Main dup astore writer call Thread.start
+                for i 0 20000 {
+                    get ints push 1 iaload pop
+                    get longs push 1 laload pop2
+                    get bytes push 1 baload pop
+                    get chars push 1 caload pop
+                    get shorts push 1 saload pop
+                    get doubles push 1 daload pop2
+                    get objects push 1 aaload pop
+                    get ints push 1 get ints push 2 push 2 call System.arraycopy
+                    get bytes push 1 get bytes push 0 push 1 call System.arraycopy
+                    get longs push 1 get longs push 2 push 2 call System.arraycopy
+                    get objects push 1 get objects push 0 push 1 call System.arraycopy
+                    get chars call Object.clone pop
+                }
+                load writer call Thread.join
+                get ints push 1 iaload println int
+                get longs push 1 laload println long
+                get doubles push 1 daload println double
+                get objects push 1 aaload load writer if_acmpne wrong  println "same"
+                return
+            wrong: println "wrong"
+            }
+        })";
+    EXPECT_EQ(test::outputOf(test::runProgram(text)), "19999\n19999\n19999\nsame\n");
+}
+
+}  // namespace
