@@ -90,8 +90,7 @@ std::string valueOrSupply(const Library& library, const char* variable, std::str
     if (const char* value = std::getenv(variable)) return value;
     // The library keeps the text.
     const std::string assignment = std::string(variable).append("=").append(fallback);
-    auto* kept = static_cast<char*>(std::malloc(assignment.size() + 1));
-    if (!kept) exitOutOfMemory();
+    auto* kept = static_cast<char*>(allocateKept(assignment.size() + 1));
     library.java_putenv(std::strcpy(kept, assignment.c_str()));
     return std::string(fallback);
 }

@@ -16,8 +16,9 @@ constexpr int kCannotStart = 8;
 // Loads the library and finds its entry, or says why not and exits.
 VmMain* bindVmMain();
 
-[[noreturn]] void exitOutOfMemory();
+// Zeroed memory that is never freed: threads may use it until the process has gone. Says that there is no memory,
+// and exits, when there is none.
+void* allocateKept(size_t bytes);
 
-// A vector of this many words and a null one, all null; or says that there is no memory and exits. It is never
-// freed: threads may use it until the process has gone.
+// A vector of this many words and a null one, all null, from allocateKept.
 char** allocateVector(size_t words);
