@@ -6,6 +6,27 @@
 
 namespace {
 
+TEST(Racing, ThreadsShareLongFields) {
+    const std::string text = R"(
+        public class Main extends Thread {
+            static long total
+            long count
+
+            public void run() {
+                for i 0 20000 { get total push 1L ladd put total  load this load this get count push 1L ladd put count }
+            }
+
+            public static void main(String[] args) {
+                create Main dup astore writer call Thread.start
+                for i 0 20000 { get total pop2  load writer get count pop2 }
+                load writer call Thread.join
+                get total println long
+                load writer get count println long
+            }
+        })";
+    EXPECT_EQ(test::outputOf(test::runProgram(text)), "20000\n20000\n");
+}
+
 TEST(Racing, ThreadsShareArraysOfEveryKind) {
     // The writer stores into element 1 of each array while the main thread loads it, copies it both ways and clones it.
     const std::string text = R"(
