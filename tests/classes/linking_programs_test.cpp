@@ -189,7 +189,7 @@ TEST(Loaders, AnEagerLoaderServesTheVerifierAndTheClassPathServesTheRest) {
     test::assembleInto(scratch / "loaded", R"(
         public class Shape implements Runnable {
             public <init>() {}
-            static Shape pick(int round) { load round ifeq square new Circle goto done square: new Square done: areturn }
+            static Shape pick(int round) { load round ifeq square create Circle goto done square: create Square done: areturn }
             public void run() { push 1 call pick call Object.getClass call Class.getName println String }
         }
         class Circle extends Shape { static { println "linked" } }

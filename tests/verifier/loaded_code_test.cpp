@@ -164,7 +164,43 @@ TEST(LoadedCode, ThatTakesLongToVerifyDelaysNoCollection) {
     EXPECT_EQ(test::outputOf(runHost(body, worker, loaded)), "collected\n");
 }
 
-// The verifier does not track constructors, and an array of strings passes for an array of objects.
+// Descriptor 0, which openfd refuses to loaded code, is what the fields of a stream hold until its constructor runs.
+TEST(LoadedCode, UsesNoObjectBeforeItsConstructor) {
+    const std::string rogues = R"(
+        class Sneaky extends FileInputStream { public <init>() {} }
+        class Rogue extends ClassLoader {
+            <init>() {}
+            protected Class loadClass(String name, boolean resolve) { push null areturn }
+        })";
+    constexpr const char* kUse = "VERIFIER ERROR Loaded.<init>()V:\nUse of uninitialized object\n";
+    constexpr const char* kSkips = "()V:\nConstructor returns before calling <init> on this\n";
+    const struct {
+        const char* body;
+        std::string out, err;
+    } cases[] = {
+        {"new FileInputStream call FileInputStream.read println int", "UnloadableClassException Loaded", kUse},
+        {"new FileOutputStream push 65 call FileOutputStream.write", "UnloadableClassException Loaded", kUse},
+        {"new FileInputStream call FileInputStream.close", "UnloadableClassException Loaded", kUse},
+        {"create Sneaky call FileInputStream.read println int", "UnloadableClassException: Sneaky\n",
+         std::string("VERIFIER ERROR Sneaky.<init>") + kSkips},
+        {"create Rogue println \"made\"", "UnloadableClassException: Rogue\n",
+         std::string("VERIFIER ERROR Rogue.<init>") + kSkips},
+        {"new FileInputStream dup push 0 call FileInputStream.<init>(int) call FileInputStream.read println int",
+         "java.lang.IOException: permission error\n", ""},
+    };
+    for (const auto& [body, out, err] : cases) {
+        const test::Result result =
+            test::runLoaded("public class Loaded { public <init>() { try {" + std::string(body) +
+                                " return } catch any { println Object } } }" + rogues,
+                            "", {.input = "x"})
+                .plain();
+        EXPECT_THAT(result.out, HasSubstr(out)) << body << '\n' << result;
+        EXPECT_THAT(result.err, HasSubstr(err)) << body << '\n' << result;
+    }
+}
+
+// Natives meet objects whose constructors never ran from code of the class path, which is not verified. And an array
+// of strings passes for an array of objects in verified code too.
 TEST(LoadedCode, NativesSurviveWhatTheVerifierAllows) {
     for (const char* body : {
              "new Class call Class.getName",
@@ -172,6 +208,11 @@ TEST(LoadedCode, NativesSurviveWhatTheVerifierAllows) {
              "new String call Integer.valueOf",
              "new Thread dup call Thread.start call Thread.join",
              "new Thread dup call Thread.currentThread invokenonvirtual Object.copy call Thread.resume",
+         }) {
+        const test::Result result = test::runMain(std::string("try {") + body + " } catch any { println Object }");
+        EXPECT_EQ(result.status, 0) << body << '\n' << result;
+    }
+    for (const char* body : {
              "push 4 anewarray String dup call Thread.enumerate pop push 0 aaload call String.length",
              "push \"\" call Object.getClass dup invokenonvirtual Object.clone invokenonvirtual Object.copy",
              "push 1 newarray 1 dup push 0 create Object aastore push 0 push 1 anewarray String dup astore texts "

@@ -222,8 +222,90 @@ TEST(CodeVerifier, ChecksClassesOfValues) {
         {"new Left newfromname", "String required"},
         {"try { nop } catch Left { get Left.own pop }", ""},
         {"try { nop } catch any { get Left.own pop }", "Incompatible type for getting or setting field"},
-        {R"(new "Gone" call Parent.take)", "Cannot find class Gone\nIncompatible argument to function"},
+        {R"(new "Gone" call Parent.take)", "Cannot find class Gone\nUse of uninitialized object"},
     });
+}
+
+// A Guarded must get a constructor before any other use; a Plain needs none, as only Object has one above it.
+const std::string kGuarded = R"(
+    class Guarded { int secret  <init>() {}  <init>(int) {}  void use() {}  static void take(Guarded) {} }
+    class Heir extends Guarded {}  class Plain {})";
+
+TEST(CodeVerifier, LetsNothingUseAnObjectBeforeItsConstructor) {
+    const std::string others = "static Guarded kept }" + kGuarded;
+    constexpr const char* kUse = "Use of uninitialized object";
+    for (const auto& [body, complaints] : std::initializer_list<Case>{
+             {"new Guarded get Guarded.secret", kUse},
+             {"new Guarded push 1 put Guarded.secret", kUse},
+             {"new Guarded call Guarded.use", kUse},
+             {"new Guarded call Guarded.take", kUse},
+             {"new Guarded put kept", kUse},
+             {"new Guarded areturn", kUse},
+             {"new Guarded athrow", kUse},
+             {"push 1 anewarray Object push 0 new Guarded aastore", kUse},
+             {"new Guarded monitorenter", kUse},
+             {"new Guarded checkcast Guarded", kUse},
+             {"new Guarded instanceof Guarded", kUse},
+             {"new Guarded dup if_acmpeq a a:", kUse},
+             {"new Guarded ifeq a a:", kUse},
+             {"new Guarded new Guarded dup call Guarded.<init>() pop call Guarded.use", kUse},
+             {"new Guarded dup call Object.<init>", "Call to wrong <init>"},
+             {"new Heir dup call Object.<init>", "Call to wrong <init>"},
+             {"new Guarded dup invokevirtual Guarded.<init>()", "Illegal call to <init>"},
+             {"new Guarded dup dup call Guarded.<init>() call Guarded.<init>()",
+              "Call to <init> on an initialized object"},
+             {"get kept call Guarded.<init>()", "Call to <init> on an initialized object"},
+             {"top: new Guarded load n ifeq top pop", "Uninitialized object on backward branch"},
+             {"new Guarded astore x top: load n ifne top", "Uninitialized object on backward branch"},
+             {"goto on  caught: pop return  on: new Guarded astore x from: nop to: return  handler any from to caught",
+              "Uninitialized object in register 1 within the range of an earlier handler"},
+             {"new Guarded jsr s pop return  s: astore r ret r", "Uninitialized object at jsr or ret"},
+             {"new Guarded dup astore x load x swap pop call Guarded.<init>() load x call Guarded.use  create Plain "
+              "call Object.hashCode pop",
+              ""},
+             {"new Heir dup invokenonvirtual Guarded.<init>() call Guarded.use  get kept call Object.<init>", ""},
+             {"new Guarded astore x try { load x call Guarded.<init>() } catch any { pop }  new Plain call "
+              "Object.hashCode",
+              ""},
+             {"top: new Plain astore x load x call Object.hashCode pop load n ifne top", ""},
+         }) {
+        EXPECT_EQ(reportOn(defineAll("class T { static void f(int n) {" + std::string(body) + "}" + others)),
+                  expectedReport("VERIFIER ERROR T.f(I)V", complaints))
+            << body;
+    }
+}
+
+TEST(CodeVerifier, MakesAConstructorInitializeItsObjectFirst) {
+    constexpr const char* kUse = "Use of uninitialized object";
+    constexpr const char* kReturns = "Constructor returns before calling <init> on this";
+    const auto check = [](const std::string& superclass, std::initializer_list<Case> cases) {
+        for (const auto& [body, complaints] : cases) {
+            const std::string text = "class T extends " + superclass + " { static T kept  <init>(int n) {" + body +
+                                     "}  <init>() { load this call " + superclass + ".<init>() } }" + kGuarded;
+            EXPECT_EQ(reportOn(defineAll(text)), expectedReport("VERIFIER ERROR T.<init>(I)V", complaints)) << body;
+        }
+    };
+    check("Guarded", {
+                         {"", kReturns},
+                         {"load this call Guarded.<init>()  load this call Guarded.use", ""},
+                         {"load this call <init>()", ""},
+                         {"load this call Object.<init>", "Call to wrong <init>"},
+                         {"load this call Guarded.use  load this call Guarded.<init>()", kUse},
+                         {"load this push 1 put Guarded.secret  load this call Guarded.<init>()", kUse},
+                         {"load this put kept  load this call Guarded.<init>()", kUse},
+                         {"load this athrow", kUse},
+                         {"load this call Guarded.<init>() load this call Guarded.<init>()",
+                          "Call to <init> on an initialized object"},
+                         {"load n ifeq a load this call Guarded.<init>() a:", kReturns},
+                         {"try { load this call Guarded.<init>() } catch any { pop }", kReturns},
+                         {"try { load this call Guarded.<init>() } catch any { athrow }", ""},
+                     });
+    // Nothing above it but Object has a constructor to skip.
+    check("Plain", {
+                       {"load this call Object.hashCode pop", ""},
+                       {"load this call Object.<init>  load this call <init>()  get kept call <init>()", ""},
+                       {"load this call Guarded.<init>()", "Call to <init> on an initialized object"},
+                   });
 }
 
 TEST(CodeVerifier, FollowsSubroutinesBackToEachCaller) {

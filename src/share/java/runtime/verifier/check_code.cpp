@@ -192,6 +192,8 @@ bool verify_code(Types& types, const methodblock& mb) {
         Method method{mb, types, {}};
         Decoder(method).decode();
         method.type = types.ofMethod(mb.fb.signature);
+        method.isConstructor = mb.fb.name == std::string_view("<init>") && !(mb.fb.access & ACC_STATIC);
+        method.thisStartsUninitialized = method.isConstructor && types.needsConstructor(kUninitializedThis);
         run_dataflow(method);
     } catch (const Fault& fault) {
         report(mb, fault.message);

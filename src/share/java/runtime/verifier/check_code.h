@@ -40,6 +40,8 @@ struct Method {
     const methodblock& mb;
     Types& types;
     MethodType type;
+    bool isConstructor = false;  // of an instance
+    bool thisStartsUninitialized = false;
     std::vector<Instruction> instructions{};
     std::vector<Handler> handlers{};
 };
@@ -48,11 +50,17 @@ struct Method {
 struct State {
     std::vector<Type> stack;
     std::vector<Type> registers;
+    bool constructed = true;  // false in a constructor that may not have called <init> on its object yet
 };
 
 // These throw a Fault.
 void run_dataflow(const Method& method);
 void applyInstruction(const Method& method, const Instruction& instruction, State& state);
+
+// An object made by new whose class needs no constructor counts as initialized, once that matters: its class is only
+// looked up then. These give such a word, and every such word, its class.
+Type settled(const Method& method, Type word);
+void settle(const Method& method, std::span<Type> words);
 
 // Tells the return addresses among these words that the registers have been written.
 void noteWritten(Types& types, std::span<Type> words, const RegisterSet& registers);

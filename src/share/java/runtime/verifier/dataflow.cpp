@@ -1,5 +1,6 @@
 // Finds the types on entry to every instruction that can be reached, by passing each instruction's result on to its
 // successors until nothing changes. A recorded type only ever widens, so that happens.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +16,11 @@ namespace {
 constexpr const char* kStackTooLarge = "Stack size too large";
 
 bool fallsThrough(int opcode) { return (opcode < opc_goto || opcode > opc_return) && opcode != opc_athrow; }
+
+// An uninitialized object must not meet another that the same instruction made: once one of them had a constructor
+// called on it, both would pass for initialized. So none may travel backwards, where the code that made it may run
+// again, nor through a subroutine, whose return would bring back words as they were at its call.
+bool hasUninitialized(std::span<const Type> words) { return std::ranges::any_of(words, &Type::isUninitialized); }
 
 class Dataflow {
   public:
@@ -45,7 +51,10 @@ class Dataflow {
         const methodblock& mb = method_.mb;
         require(mb.args_size <= mb.nlocals, "Arguments can't fit into locals");
         State state;
-        if (!(mb.fb.access & ACC_STATIC)) state.registers.push_back(types_.currentClass());
+        if (!(mb.fb.access & ACC_STATIC)) {
+            state.registers.push_back(method_.thisStartsUninitialized ? kUninitializedThis : types_.currentClass());
+        }
+        state.constructed = !method_.thisStartsUninitialized;
         for (Type argument : method_.type.arguments) {
             state.registers.push_back(argument);
             if (argument.isWide()) state.registers.push_back(argument.secondWord());
@@ -62,14 +71,25 @@ class Dataflow {
         require(after.stack.size() <= method_.mb.maxstack, kStackTooLarge);
 
         traceText("  [");
+        if (instruction.opcode == opc_jsr || instruction.opcode == opc_ret) {
+            requireInitialized(after, "Uninitialized object at jsr or ret");
+        } else if (std::ranges::any_of(instruction.targets, [number](int target) { return target <= number; })) {
+            requireInitialized(after, "Uninitialized object on backward branch");
+        }
         if (fallsThrough(instruction.opcode)) flowTo(number + 1, after);
         for (int target : instruction.targets) flowTo(target, after);
         if (instruction.opcode == opc_jsr) enterSubroutine(number, instruction.operand);
         if (instruction.opcode == opc_ret) leaveSubroutine(number, after);
         for (const Handler& handler : method_.handlers) {
-            if (handler.start <= number && number < handler.end) flowToHandler(handler, before, after);
+            if (handler.start <= number && number < handler.end) flowToHandler(number, handler, before, after);
         }
         traceResult(types_, after);
+    }
+
+    void requireInitialized(State& state, const char* complaint) const {
+        settle(method_, state.stack);
+        settle(method_, state.registers);
+        require(!hasUninitialized(state.stack) && !hasUninitialized(state.registers), complaint);
     }
 
     void flowTo(int target, const State& state) {
@@ -78,11 +98,23 @@ class Dataflow {
         traceSuccessor(target, false, changed_.contains(target));
     }
 
-    // Another thread's exception may arrive on either side of any instruction.
-    void flowToHandler(const Handler& handler, const State& before, const State& after) {
+    // Another thread's exception may arrive on either side of any instruction. So where an <init> in the range changes
+    // a register, the handler finds it bogus; and a constructor whose own <init> call is in the range cannot return
+    // from the handler.
+    void flowToHandler(int number, const Handler& handler, const State& before, const State& after) {
         require(method_.mb.maxstack >= 1, kStackTooLarge);
-        mergeInto(handler.handler, {{handler.caught}, before.registers});
-        mergeInto(handler.handler, {{handler.caught}, after.registers});
+        for (const State* state : {&before, &after}) {
+            State caught{{handler.caught}, state->registers, state->constructed};
+            if (handler.handler <= number) {
+                settle(method_, caught.registers);
+                const auto found = std::ranges::find_if(caught.registers, &Type::isUninitialized);
+                if (found != caught.registers.end()) {
+                    throw Fault{"Uninitialized object in register " + std::to_string(found - caught.registers.begin()) +
+                                " within the range of an earlier handler"};
+                }
+            }
+            mergeInto(handler.handler, caught);
+        }
         traceSuccessor(handler.handler, true, changed_.contains(handler.handler));
     }
 
@@ -98,7 +130,7 @@ class Dataflow {
         Subroutine& subroutine = subroutines_[address.subroutine];
         subroutine.returns.insert(ret);
         for (int call : subroutine.calls) {
-            State resumed{state.stack, entries_[call]->registers};
+            State resumed{state.stack, entries_[call]->registers, state.constructed};
             noteWritten(types_, resumed.registers, address.written);
             if (resumed.registers.size() < state.registers.size()) resumed.registers.resize(state.registers.size());
             for (size_t i = 0; i < resumed.registers.size(); ++i) {
@@ -120,6 +152,10 @@ class Dataflow {
                         " != " + std::to_string(recorded->stack.size())};
         }
         if (mergeWords(incoming.stack, recorded->stack)) changed_.insert(target);
+        if (recorded->constructed && !incoming.constructed) {
+            recorded->constructed = false;
+            changed_.insert(target);
+        }
         if (mergeRegisters(incoming.registers, recorded->registers)) changed_.insert(target);
     }
 
@@ -128,7 +164,7 @@ class Dataflow {
         bool changed = false;
         for (size_t i = 0; i < recorded.size(); ++i) {
             if (incoming[i] == recorded[i]) continue;
-            const Type merged = types_.merge(incoming[i], recorded[i]);
+            const Type merged = types_.merge(settled(method_, incoming[i]), settled(method_, recorded[i]));
             changed |= std::exchange(recorded[i], merged) != merged;
         }
         return changed;

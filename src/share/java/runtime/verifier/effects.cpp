@@ -1,6 +1,7 @@
 // What each instruction demands of the stack and the registers, and what it leaves there.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "verifier/check_code.h"
 #include "verifier/pool.h"
@@ -36,7 +37,6 @@ constexpr Effect kEffects[] = {
     {opc_if_icmpeq, opc_if_icmple, "II", ""},
     {opc_if_acmpeq, opc_if_acmpne, "AA", ""},
     {opc_tableswitch, opc_lookupswitch, "I", ""},
-    {opc_new, opc_new, "", "*"},
     {opc_newarray, opc_anewarray, "I", "*"},
     {opc_athrow, opc_athrow, "O", ""},
     {opc_checkcast, opc_checkcast, "O", "*"},
@@ -69,6 +69,8 @@ char letterOf(Type type) {
 constexpr const char* kEmptyStack = "Unable to pop operand off an empty stack";
 constexpr const char* kBadObjectArgument = "Incompatible object argument for function call";
 constexpr const char* kBadFieldOwner = "Incompatible type for getting or setting field";
+constexpr const char* kUninitializedUse = "Use of uninitialized object";
+constexpr std::string_view kConstructor = "<init>";
 
 void expect(bool found, std::string_view what, std::string_view more = "") {
     if (!found) throw Fault{"Expecting to find " + std::string(what) + std::string(more) + " on stack"};
@@ -88,6 +90,7 @@ class Step {
         if (opcode >= opc_invokevirtual && opcode <= opc_invokeinterface) return invoke();
         switch (opcode) {
             case opc_aconst_null: return push(kNull);
+            case opc_new: return makeObject();
             case opc_ldc1:
             case opc_ldc2:
             case opc_ldc2w: return push(constantType());
@@ -140,7 +143,11 @@ class Step {
     }
 
     Type pop(char symbol) {
-        const Type top = popWord();
+        Type top = popWord();
+        if (top.isUninitialized() && std::strchr("AOa", symbol)) {
+            top = initializeCopies(top, settled(method_, top));
+            require(!top.isUninitialized(), kUninitializedUse);
+        }
         switch (symbol) {
             case 'A': expect(top.isReference(), "object/array"); return top;
             case 'O': expect(top.is(Item::kObject), "object"); return top;
@@ -209,7 +216,7 @@ class Step {
     void load() {
         if (instruction_.opcode == opc_aload) {
             const Type type = readRegister();
-            requireRegister(type.isReference() || type.is(Item::kReturnAddress));
+            requireRegister(type.isReference() || type.is(Item::kReturnAddress) || type.isUninitialized());
             return push(type);
         }
         const Type wanted = primitive(ownLetter()).value;
@@ -224,7 +231,9 @@ class Step {
     void store() {
         const bool takesAddress = instruction_.opcode == opc_istore || instruction_.opcode == opc_astore;
         const bool isAddress = !stack_.empty() && stack_.back().is(Item::kReturnAddress);
-        const Type type = takesAddress && isAddress ? popWord() : pop(ownLetter());
+        const bool isUninitialized = !stack_.empty() && stack_.back().isUninitialized();
+        const bool takesAsItIs = takesAddress && (isAddress || (instruction_.opcode == opc_astore && isUninitialized));
+        const Type type = takesAsItIs ? popWord() : pop(ownLetter());
 
         const size_t first = instruction_.operand, last = first + type.isWide();
         if (last >= state_.registers.size()) state_.registers.resize(last + 1);
@@ -284,11 +293,15 @@ class Step {
     void invoke() {
         const MemberReference callee = member();
         const MethodType type = types_.ofMethod(callee.signature);
+        const bool constructs = callee.name == kConstructor;
+        require(!constructs || instruction_.opcode == opc_invokenonvirtual, "Illegal call to <init>");
         traceMember(callee);
         const size_t height = stack_.size();
         std::vector<Type> values(type.arguments.size());
         for (size_t i = values.size(); i-- > 0;) values[i] = pop(letterOf(type.arguments[i]));
-        if (instruction_.opcode != opc_invokestatic) {
+        if (constructs) {
+            construct(types_.ofClass(callee.className));
+        } else if (instruction_.opcode != opc_invokestatic) {
             requireAssignable(pop('A'), types_.ofClass(callee.className), kBadObjectArgument);
         }
         for (size_t i = 0; i < values.size(); ++i) {
@@ -304,6 +317,35 @@ class Step {
     void leave() {
         const Type value = instruction_.opcode == opc_return ? kVoid : pop(ownLetter());
         requireAssignable(value, method_.type.result, "Wrong return type in function");
+        require(state_.constructed, "Constructor returns before calling <init> on this");
+    }
+
+    // ---- Constructors ----
+
+    void makeObject() { push(uninitializedBy(static_cast<int>(&instruction_ - method_.instructions.data()))); }
+
+    // Calls the owner's <init> on the object below the arguments. Every copy of that object is initialized from then
+    // on. An object that is initialized already may still get Object's, which does nothing; and a constructor whose
+    // class needs no other may call one of its own class on it, which is its own code.
+    void construct(Type owner) {
+        const Type object = popWord();
+        if (!object.isUninitialized()) {
+            const bool delegates =
+                method_.isConstructor && !method_.thisStartsUninitialized && owner == types_.currentClass();
+            require(owner == kObject || delegates, "Call to <init> on an initialized object");
+            expect(object.isReference(), "object/array");
+            return requireAssignable(object, owner, kBadObjectArgument);
+        }
+        const bool isThis = object == kUninitializedThis;
+        const Type made = isThis ? kUninitializedThis : method_.instructions[object.extra - 1].type;
+        require(types_.isConstructorFor(made, owner), "Call to wrong <init>");
+        initializeCopies(object, isThis ? types_.currentClass() : made);
+        state_.constructed |= isThis;
+    }
+
+    Type initializeCopies(Type object, Type initialized) {
+        for (std::vector<Type>* words : {&stack_, &state_.registers}) std::ranges::replace(*words, object, initialized);
+        return initialized;
     }
 
     const Method& method_;
@@ -317,6 +359,16 @@ class Step {
 
 void applyInstruction(const Method& method, const Instruction& instruction, State& state) {
     Step(method, instruction, state).apply();
+}
+
+Type settled(const Method& method, Type word) {
+    if (!word.isUninitialized() || word == kUninitializedThis) return word;
+    const Type made = method.instructions[word.extra - 1].type;
+    return method.types.needsConstructor(made) ? word : made;
+}
+
+void settle(const Method& method, std::span<Type> words) {
+    for (Type& word : words) word = settled(method, word);
 }
 
 void noteWritten(Types& types, std::span<Type> words, const RegisterSet& registers) {

@@ -10,7 +10,7 @@ namespace verifier {
 namespace {
 
 constexpr int kTraceClassNames = 2;
-constexpr char kItemLetters[] = "??IFDdLl?AaBSC";
+constexpr char kItemLetters[] = "??IFDdLlUAaBSC";
 
 std::string describe(const Types& types, Type type) {
     std::string item(1, kItemLetters[static_cast<int>(type.item)]);

@@ -1,6 +1,8 @@
 // Types from signatures, assignability, and merging.
 #include "verifier/types.h"
 
+#include <algorithm>
+
 #include "classes.h"
 #include "classes/namespaces.h"
 #include "signature.h"
@@ -26,6 +28,17 @@ Item primitiveItem(char letter, bool inArray) {
 Type innermost(Type type) { return {type.item, 0, type.extra}; }
 
 bool isInterface(const ClassClass* cb) { return cb->access & ACC_INTERFACE; }
+
+bool declaresConstructor(const ClassClass* cb) {
+    const auto isConstructor = [](const methodblock& mb) { return mb.fb.name == std::string_view("<init>"); };
+    return std::ranges::any_of(methodsOf(cb), isConstructor);
+}
+
+// The class itself or its nearest ancestor that declares a constructor.
+const ClassClass* firstWithConstructor(const ClassClass* cb) {
+    while (cb && !declaresConstructor(cb)) cb = superclassOf(cb);
+    return cb;
+}
 
 }  // namespace
 
@@ -82,6 +95,22 @@ ClassClass* Types::find(Type type) {
     named.missing = !named.record;
     if (named.missing) report(*mb_, "Cannot find class " + named.name);
     return named.record;
+}
+
+bool Types::needsConstructor(Type made) {
+    const ClassClass* start = made == kUninitializedThis ? superclassOf(cb_) : find(made);
+    if (!start) return made != kUninitializedThis;
+    const ClassClass* nearest = firstWithConstructor(start);
+    return nearest && nearest != classobject;
+}
+
+// A class without constructors of its own has nothing to skip, so its objects get the nearest ancestor's.
+bool Types::isConstructorFor(Type made, Type owner) {
+    if (owner == (made == kUninitializedThis ? currentClass_ : made)) return true;
+    if (!owner.is(Item::kObject)) return false;
+    const ClassClass* start = made == kUninitializedThis ? superclassOf(cb_) : find(made);
+    const ClassClass* nearest = start ? firstWithConstructor(start) : nullptr;
+    return nearest && find(owner) == nearest;
 }
 
 Type Types::merge(Type incoming, Type recorded) {

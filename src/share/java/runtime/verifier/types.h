@@ -21,6 +21,7 @@ enum class Item : uint8_t {
     kDoubleSecond = 5,
     kLong = 6,
     kLongSecond = 7,
+    kUninitialized = 8,  // an object whose constructor has not yet been called on it
     kObject = 9,
     kReturnAddress = 10,
     kByte = 11,  // these three only as elements of arrays
@@ -31,7 +32,9 @@ enum class Item : uint8_t {
 struct Type {
     Item item = Item::kBogus;  // of an array, that of its innermost elements
     uint16_t depth = 0;        // dimensions
-    uint32_t extra = 0;        // an object's class or a return address's record, as numbered by Types
+    // An object's class or a return address's record, as numbered by Types; for an uninitialized object, one more
+    // than the number of the instruction that made it, or 0 for the object that the running constructor initializes.
+    uint32_t extra = 0;
 
     bool operator==(const Type&) const = default;
 
@@ -40,6 +43,7 @@ struct Type {
     bool isReference() const { return isArray() || item == Item::kObject; }
     bool isWide() const { return is(Item::kLong) || is(Item::kDouble); }
     bool isSecondWord() const { return is(Item::kLongSecond) || is(Item::kDoubleSecond); }
+    bool isUninitialized() const { return is(Item::kUninitialized); }
 
     Type secondWord() const { return {item == Item::kLong ? Item::kLongSecond : Item::kDoubleSecond}; }
     Type array() const { return {item, static_cast<uint16_t>(depth + 1), extra}; }
@@ -56,6 +60,12 @@ constexpr Type kDouble{Item::kDouble};
 constexpr Type kNull{Item::kObject, 0, 0};
 constexpr Type kObject{Item::kObject, 0, 1};
 constexpr Type kString{Item::kObject, 0, 2};
+constexpr Type kUninitializedThis{Item::kUninitialized, 0, 0};
+
+// The object that a new instruction makes, until a constructor has been called on it.
+constexpr Type uninitializedBy(int instruction) {
+    return {Item::kUninitialized, 0, static_cast<uint32_t>(instruction + 1)};
+}
 
 using RegisterSet = std::bitset<UINT8_MAX + 1>;
 
@@ -90,6 +100,15 @@ class Types {
     const ReturnAddress& returnAddress(Type type) const { return addresses_[type.extra]; }
 
     bool is_assignable_to(Type value, Type target) { return merge_fullinfo_types(value, target, true) == target; }
+
+    // Whether an object of this class must have a constructor called on it before it may be used: always, unless the
+    // only constructor at or above the class is java/lang/Object's, which does nothing. kUninitializedThis stands for
+    // the object of a constructor of this class, which needs one above the class. A class that cannot be found needs
+    // one.
+    bool needsConstructor(Type made);
+    // Whether the owner's <init> is one to call on such an object: the class's own, or the nearest ancestor's when it
+    // declares none. For kUninitializedThis, this class's own, or the one that an object of its superclass would get.
+    bool isConstructorFor(Type made, Type owner);
 
     // The type of a word that may hold either; the recorded one whenever that will do.
     Type merge(Type incoming, Type recorded);
