@@ -1,7 +1,8 @@
-// What each instruction demands of the stack and the registers, and what it leaves there.
+// What each instruction demands of the stack and the registers, and what it leaves there. The opcode table lists what
+// an instruction pops and pushes; the instructions whose lists say less than that are dealt with here one by one.
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <cstring>
 
 #include "verifier/check_code.h"
 #include "verifier/pool.h"
@@ -10,43 +11,9 @@
 namespace verifier {
 namespace {
 
-// The instructions that need no more than a list of what they pop, deepest first, and of what they push.
-//   I F L D   a number                       A   a reference      O   an object that is no array
-//   a         an int or a reference          [   an array of T    *   the instruction's own type
-//   T         the letter that the instruction's name begins with
-//   U         the letter that it ends with
-struct Effect {
-    Opcode first, last;
-    std::string_view in, out;
-};
-
-constexpr Effect kEffects[] = {
-    {opc_iconst_m1, opc_dconst_1, "", "T"},
-    {opc_bipush, opc_sipush, "", "I"},
-    {opc_iaload, opc_saload, "[I", "T"},
-    {opc_iastore, opc_sastore, "[IT", ""},
-    {opc_iadd, opc_dmod, "TT", "T"},
-    {opc_ineg, opc_dneg, "T", "T"},
-    {opc_ishl, opc_lushr, "TI", "T"},
-    {opc_iand, opc_lxor, "TT", "T"},
-    {opc_i2l, opc_d2f, "T", "U"},
-    {opc_int2byte, opc_int2short, "I", "I"},
-    {opc_lcmp, opc_dcmpg, "TT", "I"},
-    {opc_ifeq, opc_ifne, "a", ""},
-    {opc_iflt, opc_ifle, "I", ""},
-    {opc_if_icmpeq, opc_if_icmple, "II", ""},
-    {opc_if_acmpeq, opc_if_acmpne, "AA", ""},
-    {opc_tableswitch, opc_lookupswitch, "I", ""},
-    {opc_newarray, opc_anewarray, "I", "*"},
-    {opc_athrow, opc_athrow, "O", ""},
-    {opc_checkcast, opc_checkcast, "O", "*"},
-    {opc_instanceof, opc_instanceof, "O", "I"},
-    {opc_monitorenter, opc_monitorexit, "O", ""},
-};
-
-// By the letter that stands for them in the names of instructions.
+// A number by its symbol in the opcode table; B, C and S only in arrays.
 struct Primitive {
-    char letter;
+    std::string_view symbol;
     Type value;  // on the stack
     Item element;
     const char* valueName;
@@ -54,17 +21,32 @@ struct Primitive {
 };
 
 constexpr Primitive kPrimitives[] = {
-    {'I', kInt, Item::kInt, "integer", "ints"},     {'L', kLong, Item::kLong, "long", "longs"},
-    {'F', kFloat, Item::kFloat, "float", "floats"}, {'D', kDouble, Item::kDouble, "double", "doubles"},
-    {'B', kInt, Item::kByte, "integer", "bytes"},   {'C', kInt, Item::kChar, "integer", "chars"},
-    {'S', kInt, Item::kShort, "integer", "shorts"},
+    {"I", kInt, Item::kInt, "integer", "ints"},     {"L", kLong, Item::kLong, "long", "longs"},
+    {"F", kFloat, Item::kFloat, "float", "floats"}, {"D", kDouble, Item::kDouble, "double", "doubles"},
+    {"B", kInt, Item::kByte, "integer", "bytes"},   {"C", kInt, Item::kChar, "integer", "chars"},
+    {"S", kInt, Item::kShort, "integer", "shorts"},
 };
 
-const Primitive& primitive(char letter) { return *std::ranges::find(kPrimitives, letter, &Primitive::letter); }
-
-char letterOf(Type type) {
-    return type.isReference() ? 'A' : std::ranges::find(kPrimitives, type, &Primitive::value)->letter;
+const Primitive& primitive(std::string_view symbol) {
+    return *std::ranges::find(kPrimitives, symbol, &Primitive::symbol);
 }
+
+std::string_view symbolOf(Type type) {
+    return type.isReference() ? "A" : std::ranges::find(kPrimitives, type, &Primitive::value)->symbol;
+}
+
+// The symbols of a list of the opcode table, in its order.
+std::vector<std::string_view> symbolsOf(std::string_view list) {
+    std::vector<std::string_view> symbols;
+    for (size_t at = 0; at < list.size(); at += symbols.back().size()) {
+        symbols.push_back(list.substr(at, list[at] == '[' ? list.find(']', at) + 1 - at : 1));
+    }
+    return symbols;
+}
+
+constexpr size_t kMaxShuffled = 4;
+
+bool isShuffle(std::string_view list) { return !list.empty() && std::isdigit(static_cast<unsigned char>(list[0])); }
 
 constexpr const char* kEmptyStack = "Unable to pop operand off an empty stack";
 constexpr const char* kBadObjectArgument = "Incompatible object argument for function call";
@@ -94,35 +76,22 @@ class Step {
             case opc_ldc1:
             case opc_ldc2:
             case opc_ldc2w: return push(constantType());
-            case opc_aaload: return loadElement();
+            case opc_aaload: return push(popListed()[0].element());
             case opc_aastore: return storeElement();
-            case opc_pop: return discard(1);
-            case opc_pop2: return discard(2);
-            case opc_dup: return duplicate(1, 0);
-            case opc_dup_x1: return duplicate(1, 1);
-            case opc_dup_x2: return duplicate(1, 2);
-            case opc_dup2: return duplicate(2, 0);
-            case opc_dup2_x1: return duplicate(2, 1);
-            case opc_dup2_x2: return duplicate(2, 2);
-            case opc_swap: duplicate(1, 1); return discard(1);
             case opc_iinc: return requireRegister(readRegister() == kInt);
             case opc_jsr: return push(types_.ofReturnAddress({instruction_.operand, {}}));
             case opc_ret: return requireRegister(readRegister().is(Item::kReturnAddress));
-            case opc_newfromname: requireAssignable(pop('O'), kString, "String required"); return push(kObject);
-            case opc_arraylength: expect(popWord().isArray(), "array"); return push(kInt);
+            case opc_newfromname: requireAssignable(popListed()[0], kString, "String required"); return push(kObject);
             case opc_verifystack: return require(stack_.empty(), "opc_verifystack called when stack non-zero");
             case opc_multianewarray:
-                for (int i = 0; i < instruction_.operand2; ++i) pop('I');
+                for (int i = 0; i < instruction_.operand2; ++i) pop("I");
                 return push(instruction_.type);
-            default: return applyListedEffect();
+            default: return applyListed();
         }
     }
 
   private:
-    char letterAt(size_t position) const {
-        return static_cast<char>(std::toupper(opnames[instruction_.opcode][position]));
-    }
-    char ownLetter() const { return letterAt(0); }
+    const OpcodeInfo& info() const { return kOpcodes[instruction_.opcode]; }
 
     void requireAssignable(Type value, Type target, const char* complaint) {
         require(types_.is_assignable_to(value, target), complaint);
@@ -142,20 +111,17 @@ class Step {
         return type;
     }
 
-    Type pop(char symbol) {
+    Type pop(std::string_view symbol) {
         Type top = popWord();
-        if (top.isUninitialized() && std::strchr("AOa", symbol)) {
+        if (top.isUninitialized() && (symbol == "A" || symbol == "O" || symbol == "a")) {
             top = initializeCopies(top, settled(method_, top));
             require(!top.isUninitialized(), kUninitializedUse);
         }
-        switch (symbol) {
+        switch (symbol.front()) {
             case 'A': expect(top.isReference(), "object/array"); return top;
             case 'O': expect(top.is(Item::kObject), "object"); return top;
             case 'a': expect(top.isReference() || top == kInt, "object, array, or int"); return top;
-            case '[':
-                expect(top == Type{primitive(ownLetter()).element, 1}, "array of ",
-                       primitive(ownLetter()).elementsName);
-                return top;
+            case '[': expectArray(top, symbol.substr(1, 1)); return top;
         }
         const Primitive& wanted = primitive(symbol);
         const Type value = wanted.value;
@@ -163,30 +129,47 @@ class Step {
         return value;
     }
 
-    void applyListedEffect() {
-        const int opcode = instruction_.opcode;
-        const Effect* effect =
-            std::ranges::find_if(kEffects, [&](auto& row) { return row.first <= opcode && opcode <= row.last; });
-        if (effect == std::end(kEffects)) return;  // nop, goto, breakpoint
-        const auto spelled = [&](char symbol) {
-            return symbol == 'T' ? ownLetter() : symbol == 'U' ? letterAt(2) : symbol;
-        };
-        for (auto symbol = effect->in.rbegin(); symbol != effect->in.rend(); ++symbol) pop(spelled(*symbol));
-        for (char symbol : effect->out) push(symbol == '*' ? instruction_.type : primitive(spelled(symbol)).value);
+    static void expectArray(Type array, std::string_view element) {
+        if (element == "A")
+            return expect(array.isArray() && array.element().isReference(), "array of objects or arrays");
+        if (element == "?") return expect(array.isArray(), "array");
+        const Primitive& wanted = primitive(element);
+        expect(array == Type{wanted.element, 1}, "array of ", wanted.elementsName);
     }
 
-    // The place this many words below the top, which must lie between two values.
-    std::vector<Type>::iterator boundary(size_t words) {
-        require(words <= stack_.size(), kEmptyStack);
-        require(!stack_.end()[-words].isSecondWord(), "Attempt to split long or double on the stack");
-        return stack_.end() - words;
+    // What the instruction's list in the opcode table pops, the deepest first.
+    std::vector<Type> popListed() {
+        const std::vector<std::string_view> symbols = symbolsOf(info().popped);
+        std::vector<Type> values(symbols.size());
+        for (size_t i = symbols.size(); i-- > 0;) values[i] = pop(symbols[i]);
+        return values;
     }
 
-    void discard(int words) { stack_.erase(boundary(words), stack_.end()); }
+    void pushListed() {
+        for (std::string_view symbol : symbolsOf(info().pushed)) {
+            push(symbol == "*" ? instruction_.type : primitive(symbol).value);
+        }
+    }
 
-    void duplicate(int words, int skipped) {
-        const std::vector<Type> copy(boundary(words), stack_.end());
-        stack_.insert(boundary(words + skipped), copy.begin(), copy.end());
+    void applyListed() {
+        if (isShuffle(info().popped)) return shuffle();
+        popListed();
+        pushListed();
+    }
+
+    // Takes words into numbered places, and pushes them back in another order. The two words of a long or double go
+    // only into places that a + joins.
+    void shuffle() {
+        const std::string_view popped = info().popped;
+        std::array<Type, kMaxShuffled> places;
+        const auto place = [&places](char digit) -> Type& { return places[digit - '1']; };
+        for (size_t i = popped.size(); i-- > 0;) {
+            if (popped[i] == '+') continue;
+            const bool joined = i > 0 && popped[i - 1] == '+';
+            place(popped[i]) = popWord();
+            require(joined || !place(popped[i]).isSecondWord(), "Attempt to split long or double on the stack");
+        }
+        for (char digit : info().pushed) stack_.push_back(place(digit));
     }
 
     // ---- Registers ----
@@ -219,7 +202,7 @@ class Step {
             requireRegister(type.isReference() || type.is(Item::kReturnAddress) || type.isUninitialized());
             return push(type);
         }
-        const Type wanted = primitive(ownLetter()).value;
+        const Type wanted = primitive(info().pushed).value;
         if (wanted.isWide()) {
             requireRegisterPair(wanted);
         } else {
@@ -233,7 +216,7 @@ class Step {
         const bool isAddress = !stack_.empty() && stack_.back().is(Item::kReturnAddress);
         const bool isUninitialized = !stack_.empty() && stack_.back().isUninitialized();
         const bool takesAsItIs = takesAddress && (isAddress || (instruction_.opcode == opc_astore && isUninitialized));
-        const Type type = takesAsItIs ? popWord() : pop(ownLetter());
+        const Type type = takesAsItIs ? popWord() : pop(info().popped);
 
         const size_t first = instruction_.operand, last = first + type.isWide();
         if (last >= state_.registers.size()) state_.registers.resize(last + 1);
@@ -246,20 +229,10 @@ class Step {
 
     // ---- Arrays of references ----
 
-    // Gives the type of the elements.
-    Type popIndexAndArray() {
-        pop('I');
-        const Type array = popWord();
-        expect(array.isArray() && array.element().isReference(), "array of objects or arrays");
-        return array.element();
-    }
-
-    void loadElement() { push(popIndexAndArray()); }
-
     // The interpreter checks the value's class.
     void storeElement() {
-        const Type value = pop('A');
-        const Type element = popIndexAndArray();
+        const std::vector<Type> values = popListed();
+        const Type element = values[0].element(), value = values[2];
         if (!value.isArray() && !element.isArray()) return;
         requireAssignable(value, element, "Incompatible types for storing into array of arrays or objects");
     }
@@ -284,8 +257,8 @@ class Step {
         const bool isPut = instruction_.opcode == opc_putfield || instruction_.opcode == opc_putstatic;
         const bool hasOwner = instruction_.opcode == opc_putfield || instruction_.opcode == opc_getfield;
         traceMember(field);
-        const Type value = isPut ? pop(letterOf(type)) : type;
-        if (hasOwner) requireAssignable(pop('A'), types_.ofClass(field.className), kBadFieldOwner);
+        const Type value = isPut ? pop(symbolOf(type)) : type;
+        if (hasOwner) requireAssignable(pop("A"), types_.ofClass(field.className), kBadFieldOwner);
         requireAssignable(value, type, "Incompatible value for setting field");
         if (!isPut) push(type);
     }
@@ -298,11 +271,11 @@ class Step {
         traceMember(callee);
         const size_t height = stack_.size();
         std::vector<Type> values(type.arguments.size());
-        for (size_t i = values.size(); i-- > 0;) values[i] = pop(letterOf(type.arguments[i]));
+        for (size_t i = values.size(); i-- > 0;) values[i] = pop(symbolOf(type.arguments[i]));
         if (constructs) {
             construct(types_.ofClass(callee.className));
         } else if (instruction_.opcode != opc_invokestatic) {
-            requireAssignable(pop('A'), types_.ofClass(callee.className), kBadObjectArgument);
+            requireAssignable(pop("A"), types_.ofClass(callee.className), kBadObjectArgument);
         }
         for (size_t i = 0; i < values.size(); ++i) {
             requireAssignable(values[i], type.arguments[i], "Incompatible argument to function");
@@ -315,7 +288,7 @@ class Step {
     }
 
     void leave() {
-        const Type value = instruction_.opcode == opc_return ? kVoid : pop(ownLetter());
+        const Type value = info().popped.empty() ? kVoid : pop(info().popped);
         requireAssignable(value, method_.type.result, "Wrong return type in function");
         require(state_.constructed, "Constructor returns before calling <init> on this");
     }
