@@ -76,8 +76,8 @@ void PrintConstant(const ClassClass* cb, unsigned index) {
 
 // ---- Operands ----
 
-// Lies wholly inside the code.
-struct Instruction {
+// An instruction as it stands in the code, wholly inside it.
+struct InstructionBytes {
     const methodblock& mb;
     int offset;
 
@@ -85,7 +85,7 @@ struct Instruction {
     int64_t target(int32_t distance) const { return int64_t{offset} + distance; }
 };
 
-void printPoolOperand(const Instruction& instruction, unsigned index) {
+void printPoolOperand(const InstructionBytes& instruction, unsigned index) {
     std::printf(" #%d ", index);
     PrintConstant(instruction.mb.fb.clazz, index);
 }
@@ -104,7 +104,7 @@ const char* arrayTypeName(int type) {
     }
 }
 
-void printSwitch(const Instruction& instruction) {
+void printSwitch(const InstructionBytes& instruction) {
     const uint8_t* table = instruction.mb.code + switchTableOffset(instruction.offset);
     auto word = [&](int64_t index) { return readS4(table + 4 * index); };
     auto printCase = [&](int64_t key, int32_t distance) {
@@ -121,7 +121,7 @@ void printSwitch(const Instruction& instruction) {
     }
 }
 
-void printOperands(const Instruction& instruction) {
+void printOperands(const InstructionBytes& instruction) {
     const uint8_t* bytes = instruction.bytes();
     const uint8_t opcode = bytes[0];
     switch (kOpcodes[opcode].operands) {

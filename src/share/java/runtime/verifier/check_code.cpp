@@ -45,7 +45,7 @@ Type newArrayType(int code) {
 }
 
 // Turns iload_2 into iload 2, and so on. False for any other instruction.
-bool lengthen(Instruction& instruction) {
+bool lengthen(DecodedInstruction& instruction) {
     for (const auto& [shortForm, longForm] : {std::pair(opc_iload_0, opc_iload), std::pair(opc_istore_0, opc_istore)}) {
         const int rank = instruction.opcode - shortForm;
         if (rank < 0 || rank > opc_aload_3 - opc_iload_0) continue;
@@ -63,7 +63,7 @@ class Decoder {
     void decode() {
         split();
         bool legal = true;
-        for (Instruction& instruction : method_.instructions) {
+        for (DecodedInstruction& instruction : method_.instructions) {
             try {
                 verify_opcode_operands(instruction);
             } catch (const Fault& fault) {
@@ -107,7 +107,7 @@ class Decoder {
         return method_.types.ofClass(GetClassConstantClassName(mb_.fb.clazz->constantpool, index));
     }
 
-    void verify_opcode_operands(Instruction& instruction) {
+    void verify_opcode_operands(DecodedInstruction& instruction) {
         require(instruction.opcode < kFirstQuickOpcode, "Quick instructions shouldn't appear yet.");
         if (lengthen(instruction)) return checkRegister(instruction);
         const uint8_t* operands = mb_.code + instruction.offset + 1;
@@ -129,13 +129,13 @@ class Decoder {
         }
     }
 
-    void checkRegister(const Instruction& instruction) const {
+    void checkRegister(const DecodedInstruction& instruction) const {
         const OpcodeInfo& info = kOpcodes[instruction.opcode];
         const int words = info.pops == 2 || info.pushes == 2 ? 2 : 1;
         require(instruction.operand + words <= mb_.nlocals, "Illegal local variable number");
     }
 
-    void checkConstant(Instruction& instruction, unsigned index) {
+    void checkConstant(DecodedInstruction& instruction, unsigned index) {
         const unsigned mask = acceptedTags(instruction.opcode);
         verify_constant_pool_type(index, mask);
         instruction.operand = static_cast<int>(index);
@@ -148,7 +148,7 @@ class Decoder {
         instruction.type = instruction.opcode == opc_anewarray ? type.array() : type;
     }
 
-    void checkSwitch(Instruction& instruction) {
+    void checkSwitch(DecodedInstruction& instruction) {
         const int table = switchTableOffset(instruction.offset);
         const int end = instruction.offset + instruction_length(mb_, instruction.offset);
         const auto target = [&](int at) { return int64_t{instruction.offset} + readS4(mb_.code + at); };

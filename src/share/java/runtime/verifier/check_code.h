@@ -22,7 +22,7 @@ inline void require(bool condition, const char* message) {
 void report(const methodblock& mb, const std::string& message);
 
 // From here on, instructions are known by their numbers rather than their offsets.
-struct Instruction {
+struct DecodedInstruction {
     int offset;
     int opcode;                // a load or store in its long form
     int operand = 0;           // a register, a pool index, or the first of the targets
@@ -42,7 +42,7 @@ struct Method {
     MethodType type;
     bool isConstructor = false;  // of an instance
     bool thisStartsUninitialized = false;
-    std::vector<Instruction> instructions{};
+    std::vector<DecodedInstruction> instructions{};
     std::vector<Handler> handlers{};
 };
 
@@ -55,7 +55,7 @@ struct State {
 
 // These throw a Fault.
 void run_dataflow(const Method& method);
-void applyInstruction(const Method& method, const Instruction& instruction, State& state);
+void applyInstruction(const Method& method, const DecodedInstruction& instruction, State& state);
 
 // An object made by new whose class needs no constructor counts as initialized, once that matters: its class is only
 // looked up then. These give such a word, and every such word, its class.

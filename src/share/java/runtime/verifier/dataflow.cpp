@@ -63,7 +63,7 @@ class Dataflow {
     }
 
     void visit(int number) {
-        const Instruction& instruction = method_.instructions[number];
+        const DecodedInstruction& instruction = method_.instructions[number];
         const State before = *entries_[number];
         traceInstruction(types_, number, instruction, before);
         State after = before;

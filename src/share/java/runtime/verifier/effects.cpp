@@ -60,7 +60,7 @@ void expect(bool found, std::string_view what, std::string_view more = "") {
 
 class Step {
   public:
-    Step(const Method& method, const Instruction& instruction, State& state)
+    Step(const Method& method, const DecodedInstruction& instruction, State& state)
         : method_(method), types_(method.types), instruction_(instruction), state_(state), stack_(state.stack) {}
 
     void apply() {
@@ -323,14 +323,14 @@ class Step {
 
     const Method& method_;
     Types& types_;
-    const Instruction& instruction_;
+    const DecodedInstruction& instruction_;
     State& state_;
     std::vector<Type>& stack_;
 };
 
 }  // namespace
 
-void applyInstruction(const Method& method, const Instruction& instruction, State& state) {
+void applyInstruction(const Method& method, const DecodedInstruction& instruction, State& state) {
     Step(method, instruction, state).apply();
 }
 

@@ -33,7 +33,7 @@ std::string describe(const Types& types, const State& state) {
 
 }  // namespace
 
-void traceInstruction(const Types& types, int number, const Instruction& instruction, const State& before) {
+void traceInstruction(const Types& types, int number, const DecodedInstruction& instruction, const State& before) {
     if (!verify_verbose) return;
     const int operand = instruction.type == kBogus ? instruction.operand : instruction.type.word();
     std::printf("  Instruction %d: %s  %s(%d)", number, describe(types, before).c_str(), opnames[instruction.opcode],

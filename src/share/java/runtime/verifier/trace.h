@@ -7,7 +7,7 @@
 
 namespace verifier {
 
-void traceInstruction(const Types& types, int number, const Instruction& instruction, const State& before);
+void traceInstruction(const Types& types, int number, const DecodedInstruction& instruction, const State& before);
 void traceMember(const MemberReference& member);
 void traceText(const char* text);
 void traceSuccessor(int target, bool isHandler, bool changed);
