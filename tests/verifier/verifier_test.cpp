@@ -338,8 +338,14 @@ TEST(Verifier, PassesSoundClassesOnceAndForAll) {
     EXPECT_EQ(reportOn(cb), "passes");
 }
 
-TEST(Verifier, PassesTheClassLibraryAndTheExamples) {
-    for (const std::string& root : {test::classesDir(), test::examplesDir()}) {
+TEST(Verifier, PassesTheClassLibraryTheExamplesAndTheTestPrograms) {
+    const test::ScratchDir programs;
+    std::string texts;  // which may name each other's classes
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() + "/tests")) {
+        if (entry.path().extension() == ".kasm") texts += test::readFile(entry.path()) + '\n';
+    }
+    test::assembleInto(programs.path(), texts);
+    for (const std::string& root : {test::classesDir(), test::examplesDir(), programs.path()}) {
         test::Command command{{test::programPath("clsdump"), "-verify"}, {}, "", root};
         std::string verdicts;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
