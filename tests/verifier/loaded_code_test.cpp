@@ -8,12 +8,13 @@
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
-// Runs the body as loaded code. Gives what it prints, and then the exception that ends it.
+// Runs the body as loaded code, with "x" to read. Gives what it prints, and then the exception that ends it.
 test::Result attempt(const std::string& body, const std::string& loaded = "", const std::string& trusted = "") {
     return test::runLoaded(
         "public class Loaded { public <init>() { try {" + body + " return } catch any { println Object } } }" + loaded,
-        trusted);
+        trusted, {.input = "x"});
 }
 
 std::string outcomeOf(const std::string& body, const std::string& loaded = "", const std::string& trusted = "") {
@@ -189,14 +190,36 @@ TEST(LoadedCode, UsesNoObjectBeforeItsConstructor) {
          "java.lang.IOException: permission error\n", ""},
     };
     for (const auto& [body, out, err] : cases) {
-        const test::Result result =
-            test::runLoaded("public class Loaded { public <init>() { try {" + std::string(body) +
-                                " return } catch any { println Object } } }" + rogues,
-                            "", {.input = "x"})
-                .plain();
+        const test::Result result = attempt(body, rogues).plain();
         EXPECT_THAT(result.out, HasSubstr(out)) << body << '\n' << result;
         EXPECT_THAT(result.err, HasSubstr(err)) << body << '\n' << result;
     }
+}
+
+// By name, too, loaded code gets an object only from a constructor of its own class, or of the ancestor whose objects
+// it makes when it has none. Code of the class path still gets the nearest constructor without arguments.
+TEST(LoadedCode, MakesNoObjectByNameWithoutItsConstructor) {
+    const std::string classes = R"(
+        class Bare {}
+        class Some extends Bare { public <init>(int count) { load this call Object.<init> return } })";
+    const struct {
+        const char* body;
+        const char* out;
+    } cases[] = {
+        {"push \"java.io.FileInputStream\" newfromname checkcast FileInputStream call FileInputStream.read println int",
+         "java.lang.NoSuchMethodException\n"},
+        {"push \"Some\" newfromname pop println \"made\"", "java.lang.NoSuchMethodException\n"},
+        {"push \"Bare\" newfromname pop println \"made\"", "made\n"},
+        {"push \"java.lang.Object\" newfromname pop println \"made\"", "made\n"},
+    };
+    for (const auto& [body, out] : cases) {
+        const test::Result result = attempt(body, classes).plain();
+        EXPECT_THAT(result.out, HasSubstr(out)) << body << '\n' << result;
+        EXPECT_THAT(result.out, Not(HasSubstr("120"))) << body << '\n' << result;
+    }
+    const test::Result trusted =
+        test::runProgram(test::mainClass("push \"Some\" newfromname pop println \"made\"") + classes);
+    EXPECT_EQ(test::outputOf(trusted), "made\n");
 }
 
 // Natives meet objects whose constructors never ran from code of the class path, which is not verified. And an array

@@ -10,6 +10,8 @@
 // An exception that is pending when one of these functions is called survives it, unless a new one is raised.
 #pragma once
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "oobj.h"
@@ -27,6 +29,18 @@ inline bool isArrayClass(const ClassClass* cb) { return cb->name[0] == '['; }
 // A class descends from itself too.
 inline bool descendsFrom(const ClassClass* cb, const ClassClass* ancestor) {
     while (cb && cb != ancestor) cb = superclassOf(cb);
+    return cb;
+}
+
+inline bool declaresConstructor(const ClassClass* cb) {
+    return std::ranges::any_of(methodsOf(cb),
+                               [](const methodblock& mb) { return mb.fb.name == std::string_view("<init>"); });
+}
+
+// The class itself or its nearest ancestor that declares a constructor. A class without constructors of its own has
+// nothing of its own to skip, and its objects get that ancestor's.
+inline const ClassClass* firstWithConstructor(const ClassClass* cb) {
+    while (cb && !declaresConstructor(cb)) cb = superclassOf(cb);
     return cb;
 }
 

@@ -34,6 +34,13 @@ methodblock* defaultConstructor(const ClassClass* cb) {
     return nullptr;
 }
 
+// Loaded code gets no object of a class whose own constructors were all passed over for an ancestor's.
+bool skipsConstructors(const ClassClass* cb, const methodblock* constructor, const ExecEnv* ee) {
+    const JavaFrame* frame = ee->current_frame;
+    const bool isLoadedCode = frame && frame->current_method && frame->current_method->fb.clazz->loader;
+    return isLoadedCode && constructor->fb.clazz != firstWithConstructor(cb);
+}
+
 }  // namespace
 
 Handle* newArray(int type, int32_t count, ClassClass* elementClass, ExecEnv* ee) {
@@ -69,7 +76,7 @@ Handle* newFromName(Hjava_lang_String* nameString, ExecEnv* ee) {
     if (tracing()) traceNewFromName(ee, cb, object);
 
     methodblock* constructor = defaultConstructor(cb);
-    if (!constructor) return raise(ee, "java/lang/NoSuchMethodException");
+    if (!constructor || skipsConstructors(cb, constructor, ee)) return raise(ee, "java/lang/NoSuchMethodException");
     do_execute_java_method(ee, object, nullptr, nullptr, constructor, false);
     return exceptionOccurred(ee) ? nullptr : object;
 }

@@ -29,17 +29,6 @@ Type innermost(Type type) { return {type.item, 0, type.extra}; }
 
 bool isInterface(const ClassClass* cb) { return cb->access & ACC_INTERFACE; }
 
-bool declaresConstructor(const ClassClass* cb) {
-    const auto isConstructor = [](const methodblock& mb) { return mb.fb.name == std::string_view("<init>"); };
-    return std::ranges::any_of(methodsOf(cb), isConstructor);
-}
-
-// The class itself or its nearest ancestor that declares a constructor.
-const ClassClass* firstWithConstructor(const ClassClass* cb) {
-    while (cb && !declaresConstructor(cb)) cb = superclassOf(cb);
-    return cb;
-}
-
 }  // namespace
 
 Types::Types(ClassClass* cb) : cb_(cb) {
