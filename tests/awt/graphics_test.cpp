@@ -375,6 +375,19 @@ TEST(Graphics, WithoutMemoryForATextOrAnImageOnlyThatOperationFails) {
     EXPECT_EQ(test::outputOf(test::runWithProbe(program + kPad, {.options = {"-ms128m"}})),
               "Varn AWT pkg for Koda: Out of memory exception\n0\n3\n");
 }
+
+TEST(Images, WithoutPixelsCostNothingHoweverWide) {
+    const std::string program = test::mainClass(R"(
+        call Scene.open push 8 push 5 call Pad.make astore g
+        push 50000000 call Probe.limitMemory
+        push 1 call Pad.bitmap push 0 push 0 push 3 push 2 push 0x7FFFFFFF push 0 call Pad.scaled astore wide
+        aload wide push 0 push 0 call Pad.draw
+        push 1 call Pad.bitmap push 0 push 0 push 3 push 2 push 0 push 0x7FFFFFFF call Pad.scaled astore high
+        aload high push 0 push 0 call Pad.draw
+        aload wide get Image.width println int aload high get Image.height println int call Pad.look print String)");
+    EXPECT_EQ(test::outputOf(test::runWithProbe(program + kPad, {.options = {"-ms128m"}})),
+              "2147483647\n2147483647\n........\n........\n........\n........\n........\n");
+}
 #endif
 
 TEST(Graphics, TracesItsPointsAndDumpsItsRecordsWithinTheirArrays) {

@@ -1,4 +1,9 @@
 // The graphics engine, by the pixels that it leaves.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "probe.h"
 
 namespace wisp {
@@ -163,6 +168,36 @@ TEST_F(Graphics, BitsAreStretchedReducedAndReadBack) {
     EXPECT_FALSE(drawBits(reduced, {{3, 2}, 8, {}, {0, 1, 2}}, {0, 0, 3, 2}, {0, 0, 2, 2}));
     EXPECT_FALSE(createBitmap({INT32_MAX, INT32_MAX}, 8));
 }
+
+// A sanitizer's allocator takes no notice of a limit on the address space.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(Graphics, BitsCostOnlyWhatTheBitmapHoldsOfTheTarget) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto drawWithLittleMemory = [] {
+        constexpr rlim_t kSpareBytes = 64 << 20;
+        rlim_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t bytes = pages * getpagesize() + kSpareBytes;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+        const Bits colors{{3, 2}, 8, {kRed, kGreen, kBlue}, {0, 1, 2, 9, 2, 2, 0, 9}};
+        const Bits mask{{3, 2}, 1, {kWhite, kBlack}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}};
+        for (const Bits& bits : {colors, mask}) {
+            const Bitmap empty = createBitmap({INT32_MAX, 0}, bits.bitsPerPixel);
+            const Bitmap small = createBitmap({6, 4}, bits.bitsPerPixel);
+            const Rect whole{0, 0, 3, 2};
+            for (const auto& [bitmap, target] : {std::pair{empty, Rect{0, 0, INT32_MAX, 0}},
+                                                 {empty, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+                                                 {small, {INT32_MIN, 4, INT32_MAX, INT32_MAX}},
+                                                 {small, {INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX}}}) {
+                if (!drawBits(createMemorySpace(bitmap), bits, whole, target)) std::exit(1);
+            }
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(drawWithLittleMemory(), testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(Graphics, AMaskAndTwoRasterOperationsDrawTransparently) {
     const Space picture = memorySpace({{3, 1}, 8, {kRed, kBlack}, {0, 1, 0, 0}}, {3, 1});

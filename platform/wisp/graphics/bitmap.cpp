@@ -40,10 +40,13 @@ bool liesInside(Rect rect, const Bits& bits) {
            rect.top <= bits.size.height && bits.rows.size() / bits.stride() >= static_cast<size_t>(bits.size.height);
 }
 
-// The source pixel under the centre of target pixel `at`.
+// The source pixel under the centre of target pixel `at`. Both lengths may come near 2^32, and so their product past
+// 64 bits.
 int32_t sample(int32_t at, int32_t targetStart, int32_t targetEnd, int32_t sourceStart, int32_t sourceLength) {
-    const int64_t centre = 2 * (int64_t{at} - targetStart) + 1;
-    return sourceStart + static_cast<int32_t>(centre * sourceLength / (2 * (int64_t{targetEnd} - targetStart)));
+    using Wide = unsigned __int128;
+    const auto centre = static_cast<Wide>(2 * (int64_t{at} - targetStart) + 1);
+    const auto span = static_cast<Wide>(2 * (int64_t{targetEnd} - targetStart));
+    return sourceStart + static_cast<int32_t>(centre * static_cast<Wide>(sourceLength) / span);
 }
 
 Color combine(Color source, Color target, RasterOp operation) {
@@ -79,26 +82,30 @@ Space createMemorySpace(Bitmap bitmap) {
     return pixmap ? spaces().add(std::make_unique<SpaceState>(SpaceState{.pixmap = *pixmap})) : Space{};
 }
 
-bool drawBits(Space space, const Bits& bits, Rect source, Rect target) {
+bool drawBits(Space space, const Bits& bits, Rect source, Rect target) try {
     Guard guard;
     Pixmap* pixmap = pixmapOf(space);
     if (!pixmap || bits.bitsPerPixel != pixmap->bitsPerPixel || !liesInside(source, bits)) return false;
     if (bits.bitsPerPixel == 8)
         std::ranges::transform(bits.palette, pixmap->palette.begin(), [](Color c) { return c & kWhite; });
 
+    // Only the part of the target that the bitmap holds costs anything, however large the target.
     const int32_t left = std::max(target.left, 0), right = std::min(target.right, pixmap->size.width);
-    std::vector<int32_t> columns;
-    for (int32_t x = left; x < right; ++x)
-        columns.push_back(sample(x, target.left, target.right, source.left, source.width()));
-    if (columns.empty()) return true;
+    const int32_t bottom = std::max(target.bottom, 0), top = std::min(target.top, pixmap->size.height);
+    if (left >= right || bottom >= top) return true;
 
-    for (int32_t y = std::max(target.bottom, 0); y < std::min(target.top, pixmap->size.height); ++y) {
+    std::vector<int32_t> columns(static_cast<size_t>(right - left));
+    for (int32_t x = left; x < right; ++x)
+        columns[static_cast<size_t>(x - left)] = sample(x, target.left, target.right, source.left, source.width());
+    for (int32_t y = bottom; y < top; ++y) {
         const auto sourceRow =
             static_cast<size_t>(sample(y, target.bottom, target.top, source.bottom, source.height()));
         const uint8_t* row = &bits.rows[sourceRow * bits.stride()];
         std::ranges::transform(columns, pixmap->row(y) + left, [&](int32_t x) { return pixelAt(bits, row, x); });
     }
     return true;
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 std::optional<Bits> readBits(Space space) try {

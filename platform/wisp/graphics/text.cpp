@@ -64,11 +64,13 @@ bool drawText(Space space, Point baseline, std::string_view text) {
     const int32_t start = canvas->window.x1 + limited(baseline.x);
     const int32_t below = canvas->window.y2 - limited(baseline.y);
 
+    // The pen stops soon after the clip's right edge, and renders nothing before its left one.
+    const Box clip = canvas->clip.bounds();
     int32_t pen = start;
     for (char c : text) {
-        if (pen - overhang > canvas->clip.bounds().x2) break;
+        if (pen - overhang > clip.x2) break;
         const auto code = static_cast<uint8_t>(c);
-        drawGlyph(*canvas, font->glyph(code), pen, below);
+        if (pen + overhang >= clip.x1) drawGlyph(*canvas, font->glyph(code), pen, below);
         pen += font->advances[code];
     }
     if (canvas->space->font.underscore) {
