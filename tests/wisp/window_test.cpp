@@ -1,4 +1,6 @@
 // The window tree: lifetime, geometry, frames, clipping, painting and scrolling.
+#include <ranges>
+
 #include "probe.h"
 
 namespace wisp {
@@ -71,6 +73,27 @@ TEST_F(Windows, HearEachMoveAndSizeAsAskedAndMayAdjustIt) {
     EXPECT_THAT(heard({msg::kPositionChanged, msg::kSize, msg::kShow}),
                 ElementsAre("w kPositionChanged sized 10,20 5,0", "w kSize", "w kPositionChanged moved 10,20 5,0",
                             "w kShow off", "w kPositionChanged moved sized -1,2 5,4", "w kSize"));
+}
+
+TEST_F(Windows, CostTheSameHoweverManySiblingsTheyHave) {
+    // The manager's work for making, painting and destroying a few windows on top of these siblings.
+    const auto costBeside = [&](int siblings) {
+        const Window parent = makeProbe("parent", client, {0, 0, 100, 100});
+        for (int i = 0; i < siblings; ++i) makeProbe("sibling", parent, {0, 0, 40, 30});
+        settle();
+        const uint64_t before = layoutWork();
+        std::vector<Window> made;
+        for (int i = 0; i < 8; ++i) made.push_back(makeProbe("new", parent, {i, i, i + 20, i + 10}));
+        settle();
+        for (Window each : made | std::views::reverse) destroyWindow(each);
+        settle();
+        const uint64_t cost = layoutWork() - before;
+        destroyWindow(parent);
+        return cost;
+    };
+    const uint64_t few = costBeside(2);
+    EXPECT_EQ(costBeside(2000), few);
+    EXPECT_GT(few, 0u);
 }
 
 TEST_F(Windows, KeepTheirDistanceFromTheTopOfAResizedParent) {

@@ -42,7 +42,7 @@ void decide(bool headless) {
     }
     Guard guard;
     desktop().size = *screen;
-    ++tree().layoutVersion;
+    tree().layoutVersion = tree().tick();
     displayKind = headless ? DisplayKind::kHeadless : DisplayKind::kDesktop;
 }
 

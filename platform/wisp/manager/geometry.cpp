@@ -51,7 +51,7 @@ Position positionOf(const Node& node) {
 }
 
 void applyPosition(Node& node, const Position& position) {
-    const Area before = viewportOf(node).extent;
+    const Area before = placementOf(node).extent;
     const Size size = allowedSize(node, position);
     const Point corner{limited(position.x), limited(int64_t{node.parent->size.height} - position.y - size.height)};
     const bool pixelsStay = size == node.size && (node.top || corner == node.corner);
@@ -59,17 +59,15 @@ void applyPosition(Node& node, const Position& position) {
     node.size = size;
     node.corner = corner;
     if (position.flags & (kShow | kHide)) node.shown = (position.flags & kShow) != 0;
-    if (position.flags & kRaise) {
-        std::erase(node.parent->children, &node);
-        node.parent->children.push_back(&node);
-    }
-    ++tree().layoutVersion;
+    if (position.flags & kRaise)
+        node.parent->children.splice(node.parent->children.end(), node.parent->children, node.place);
+    childrenChanged(*node.parent);
     if (node.top) {
         if (node.shown) node.top->surface->resize(size);
         wakeDisplay();
     }
 
-    const Area after = viewportOf(node).extent;
+    const Area after = placementOf(node).extent;
     expose(node.top ? node : *node.parent, pixelsStay ? (before - after) | (after - before) : before | after);
 }
 

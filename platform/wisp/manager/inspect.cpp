@@ -63,6 +63,11 @@ Window findWindow(Window root, std::string_view text, std::string_view windowCla
     return query(root, [&](Node& node) { return findBelow(node, text, windowClass); });
 }
 
+uint64_t layoutWork() {
+    Guard guard;
+    return tree().layoutWork;
+}
+
 uint32_t alarmsSounded() {
     Guard guard;
     return input().alarms;

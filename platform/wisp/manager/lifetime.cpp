@@ -27,7 +27,8 @@ Window addNode(const WindowPlan& plan) {
     node.style = plan.style;
     node.id = plan.id;
     if (plan.parent == kDesktop) node.top = std::make_unique<TopLevel>();
-    parent->children.insert(plan.order == ZOrder::kTop ? parent->children.end() : parent->children.begin(), &node);
+    node.place =
+        parent->children.insert(plan.order == ZOrder::kTop ? parent->children.end() : parent->children.begin(), &node);
     applyPosition(node,
                   {plan.visible ? kShow : kHide, plan.origin.x, plan.origin.y, plan.size.width, plan.size.height});
     return window;
@@ -52,6 +53,7 @@ std::vector<Window> topLevelsOwnedWithin(const Node& node) {
 void freeSubtree(Node& node) {
     for (Node* child : node.children) freeSubtree(*child);
     stopTimersOf(node);
+    forgetPaint(node);
     tree().nodes.remove(node.handle);
 }
 
@@ -63,7 +65,8 @@ Window removeNode(Node& node) {
 
     Node& parent = *node.parent;
     const bool wasMenuBar = parent.frame() && parent.frame()->menuBar == node.handle && parent.life == Life::kAlive;
-    std::erase(parent.children, &node);
+    parent.children.erase(node.place);
+    childrenChanged(parent);
     freeSubtree(node);
     return wasMenuBar ? parent.handle : Window{};
 }

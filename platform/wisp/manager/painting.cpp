@@ -15,30 +15,39 @@ Box boxInSurface(const Node& node, const Box& parent) {
     return {x, y, x + node.size.width, y + node.size.height};
 }
 
-// Cuts out the children of `parent` that lie above `child`; with a null one, all of them.
+// Cuts out the children of `parent` that lie above `child`; with a null one, all of them. It stops where nothing is
+// left, so a window that lies on top of the rest costs the same however many siblings it has.
 void cutOut(Area& area, const Node& parent, const Box& parentBox, const Node* child) {
     for (const Node* above : parent.children | std::views::reverse) {
         if (above == child || area.empty()) return;
+        ++tree().layoutWork;
         if (above->shown) area -= boxInSurface(*above, parentBox);
     }
 }
 
-Viewport computeViewport(const Node& node) {
-    Viewport viewport{.box = {0, 0, node.size.width, node.size.height}};
+// The latest change that the window's box, surface and extent depend on: its own geometry and its siblings' are
+// changes of its parent's children, and so on up to its root.
+uint64_t lastPlacementChange(const Node& node) {
+    uint64_t latest = tree().layoutVersion;
+    for (const Node* above = &node; above->parent; above = above->parent)
+        latest = std::max(latest, above->parent->childrenChanged);
+    return latest;
+}
+
+void place(Node& node) {
+    Viewport& viewport = node.viewport;
+    viewport = {.box = {0, 0, node.size.width, node.size.height}};
     if (node.top && node.shown) {
         viewport.surface = node.top->surface;
         viewport.extent = viewport.box;
     } else if (!node.top && node.parent) {
-        const Viewport& parent = viewportOf(*node.parent);
+        const Viewport& parent = placementOf(*node.parent);
         viewport.box = boxInSurface(node, parent.box);
-        if (!node.shown) return viewport;
+        if (!node.shown) return;
         viewport.surface = parent.surface;
         viewport.extent = parent.extent & viewport.box;
         cutOut(viewport.extent, *node.parent, parent.box, &node);
     }
-    viewport.visible = viewport.extent;
-    cutOut(viewport.visible, node, viewport.box, nullptr);
-    return viewport;
 }
 
 // In the coordinates of the surface.
@@ -47,23 +56,35 @@ Area invalidArea(Node& node) {
     return node.invalid.moved(viewport.box.x1, viewport.box.y1) & viewport.visible;
 }
 
-void addInvalid(Node& node, const Area& area) {
-    const Viewport& viewport = viewportOf(node);
-    const Area added = area & viewport.visible;
-    if (added.empty()) return;
-    node.invalid |= added.moved(-viewport.box.x1, -viewport.box.y1);
+// `area` is in the surface and shows of the window itself.
+void markInvalid(Node& node, const Box& box, const Area& area) {
+    if (area.empty()) return;
+    node.invalid |= area.moved(-box.x1, -box.y1);
     node.paintDue = true;
+    node.queue->due.insert(node.handle.value);
     node.queue->mayPaint = true;
     wake(*node.queue);
 }
 
-Node* takePaintWithin(Node& node, const ThreadQueue& queue) {
-    if (!node.shown) return nullptr;
-    if (node.queue == &queue && std::exchange(node.paintDue, false) && !invalidArea(node).empty()) return &node;
-    for (Node* child : node.children) {
-        if (Node* found = takePaintWithin(*child, queue)) return found;
+void addInvalid(Node& node, const Area& area) {
+    const Viewport& viewport = placementOf(node);
+    Area own = area & viewport.extent;
+    cutOut(own, node, viewport.box, nullptr);
+    markInvalid(node, viewport.box, own);
+}
+
+// `area` is in the surface, and within what shows of the window and its descendants at `box`. Each child takes what
+// is left of it when those above have taken theirs, so the children below a covered area are never visited.
+void exposeWithin(Node& node, const Box& box, Area area) {
+    for (Node* child : node.children | std::views::reverse) {
+        if (area.empty()) return;
+        ++tree().layoutWork;
+        if (!child->shown) continue;
+        const Box childBox = boxInSurface(*child, box);
+        if (const Area part = area & childBox; !part.empty()) exposeWithin(*child, childBox, part);
+        area -= childBox;
     }
-    return nullptr;
+    markInvalid(node, box, area);
 }
 
 std::unique_ptr<SpaceState> newSpace(const Node& node) {
@@ -74,8 +95,8 @@ std::unique_ptr<SpaceState> newSpace(const Node& node) {
 // Here dy runs downward.
 void moveChildren(Node& node, int32_t dx, int32_t dy) {
     for (Node* child : node.children) child->corner = {limited(child->corner.x + dx), limited(child->corner.y + dy)};
-    ++tree().layoutVersion;
-    for (Node* child : node.children) expose(*child, viewportOf(*child).extent);
+    childrenChanged(node);
+    for (Node* child : node.children) expose(*child, placementOf(*child).extent);
 }
 
 // Answers what is left to repaint. Here dy runs downward.
@@ -102,12 +123,24 @@ void announceMove(Window window) {
 
 }  // namespace
 
-const Viewport& viewportOf(Node& node) {
-    if (node.viewportVersion != tree().layoutVersion) {
-        node.viewport = computeViewport(node);
-        node.viewportVersion = tree().layoutVersion;
+const Viewport& placementOf(Node& node) {
+    if (node.placedAt < lastPlacementChange(node)) {
+        place(node);
+        node.placedAt = tree().clock;
+        node.visibleAt = 0;
     }
     return node.viewport;
+}
+
+const Viewport& viewportOf(Node& node) {
+    placementOf(node);
+    Viewport& viewport = node.viewport;
+    if (node.visibleAt < std::max(node.placedAt, node.childrenChanged)) {
+        viewport.visible = viewport.extent;
+        cutOut(viewport.visible, node, viewport.box, nullptr);
+        node.visibleAt = tree().clock;
+    }
+    return viewport;
 }
 
 const Viewport* viewportOf(Window window) {
@@ -115,17 +148,28 @@ const Viewport* viewportOf(Window window) {
     return node ? &viewportOf(*node) : nullptr;
 }
 
+void childrenChanged(Node& node) { node.childrenChanged = tree().tick(); }
+
 void expose(Node& node, const Area& area) {
-    if (area.empty()) return;
-    addInvalid(node, area);
-    for (Node* child : node.children) {
-        if (child->shown) expose(*child, area & boxInSurface(*child, viewportOf(node).box));
-    }
+    const Viewport& viewport = placementOf(node);
+    if (!area.empty()) exposeWithin(node, viewport.box, area & viewport.extent);
 }
 
-void invalidateAll(Node& node) { addInvalid(node, viewportOf(node).visible); }
+void invalidateAll(Node& node) { markInvalid(node, viewportOf(node).box, viewportOf(node).visible); }
 
-Node* takePaint(const ThreadQueue& queue) { return takePaintWithin(desktop(), queue); }
+Node* takePaint(ThreadQueue& queue) {
+    while (!queue.due.empty()) {
+        Node* node = findNode({queue.due.extract(queue.due.begin()).value()});
+        // A hidden window is exposed again when it shows.
+        if (node && std::exchange(node->paintDue, false) && isShowing(*node) && !invalidArea(*node).empty())
+            return node;
+    }
+    return nullptr;
+}
+
+void forgetPaint(Node& node) {
+    if (node.queue) node.queue->due.erase(node.handle.value);
+}
 
 Space getSpace(Window window) {
     return query(window, [](Node& node) { return spaces().add(newSpace(node)); });

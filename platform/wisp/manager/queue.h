@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <set>
 
 #include "manager/tree.h"
 
@@ -56,9 +57,10 @@ struct ThreadQueue {
     std::deque<Call*> calls;
     std::vector<Timer> timers;
     uint32_t lastTimerId = 0;
-    uint32_t taken = 0;     // messages so far
-    bool mayPaint = false;  // false only when none of its windows is due for painting
-    bool idle = false;      // its thread waits in `getMessage`, and nothing has happened since
+    uint32_t taken = 0;      // messages so far
+    bool mayPaint = false;   // false only when none of its windows is due for painting
+    std::set<uint32_t> due;  // the handles of its windows that are due, so a parent's before its children's
+    bool idle = false;       // its thread waits in `getMessage`, and nothing has happened since
     Bell bell;
 };
 

@@ -51,7 +51,7 @@ bool enableWindow(Window window, bool enabled) {
     bool differs = false;
     const bool found = change(window, [&](Node& node) {
         differs = std::exchange(node.enabled, enabled) != enabled;
-        if (differs) expose(node, viewportOf(node).extent);
+        if (differs) expose(node, placementOf(node).extent);
     });
     if (differs) sendMessage(window, msg::kEnable, Param::of(enabled));
     return found;

@@ -4,6 +4,7 @@
 // any procedure may destroy any window.
 #pragma once
 
+#include <list>
 #include <map>
 
 #include "graphics/lock.h"
@@ -37,7 +38,8 @@ enum class Life { kAlive, kDoomed, kHeardDestroy };
 struct Node {
     Window handle;
     Node* parent = nullptr;
-    std::vector<Node*> children;  // the topmost last
+    std::list<Node*> children;           // the topmost last
+    std::list<Node*>::iterator place{};  // in the parent's `children`, so that leaving or rising costs the same always
     Window owner;
     ThreadQueue* queue = nullptr;  // null for the two roots
     std::unique_ptr<TopLevel> top;
@@ -62,8 +64,11 @@ struct Node {
 
     Area invalid;  // from the window's top-left corner
     bool paintDue = false;
-    Viewport viewport;  // read it through `viewportOf`
-    uint64_t viewportVersion = 0;
+    // Read it through `placementOf` or `viewportOf`. Each part is good while no change that it depends on came later.
+    Viewport viewport;
+    uint64_t placedAt = 0;         // when its box, surface and extent were worked out
+    uint64_t visibleAt = 0;        // when its visible area was
+    uint64_t childrenChanged = 0;  // when a child last came, went, moved, was sized, shown, hidden or raised
 
     FrameState* frame() const { return top && top->frame ? &*top->frame : nullptr; }
     Box boxInParent() const { return {corner.x, corner.y, corner.x + size.width, corner.y + size.height}; }
@@ -72,9 +77,12 @@ struct Node {
 struct Tree {
     HandleTable<Window, Node> nodes;
     std::map<std::string, WindowProc, std::less<>> classes;
-    uint64_t layoutVersion = 1;  // changes with anything that a viewport depends on
+    uint64_t clock = 1;          // counts the changes of layout
+    uint64_t layoutVersion = 1;  // the last change that every viewport depends on
+    uint64_t layoutWork = 0;     // windows looked at while laying out and exposing, for tests
 
     Tree();
+    uint64_t tick() { return ++clock; }
 };
 
 inline Tree& tree() { return immortal<Tree>(); }
@@ -121,12 +129,18 @@ Node* nodeUnder(Point onDesktop, Window over);
 
 // ---- painting.cpp
 
+// What its children do not change: its box, its surface and what shows of it and its descendants.
+const Viewport& placementOf(Node& node);
 const Viewport& viewportOf(Node& node);
+// After a child of the node came, went, moved, was sized, shown, hidden or raised.
+void childrenChanged(Node& node);
 // Invalidates what the window and its descendants have of an area of their surface.
 void expose(Node& node, const Area& area);
 void invalidateAll(Node& node);
 // A window of this queue that has to be painted, which is then no longer due. Parents come first.
-Node* takePaint(const ThreadQueue& queue);
+Node* takePaint(ThreadQueue& queue);
+// Before the window is freed.
+void forgetPaint(Node& node);
 
 // ---- frame.cpp
 

@@ -62,5 +62,9 @@ Window findWindow(Window root, std::string_view text, std::string_view windowCla
 
 uint32_t alarmsSounded();
 
+// How many windows the manager has looked at so far while it worked out what shows of each and what to repaint. What
+// one window costs must not grow with the number of its siblings.
+uint64_t layoutWork();
+
 }  // namespace wisp
 #pragma GCC visibility pop
