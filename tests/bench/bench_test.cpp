@@ -7,7 +7,7 @@ namespace {
 
 test::Result runBenchmark(const std::string& name) {
     return test::run({.arguments = {test::programPath("vmrun"), name, "quick"},
-                      .environment = {"CLASSPATH=" + test::buildDir() + "/bench/classes"}});
+                      .environment = {"CLASSPATH=" + test::buildDir() + "/bench/classes", "WISP_DISPLAY=headless"}});
 }
 
 TEST(Benchmarks, GiveTheAnswersOfTheirLuaTwins) {
@@ -20,7 +20,7 @@ TEST(Benchmarks, GiveTheAnswersOfTheirLuaTwins) {
 }
 
 TEST(Benchmarks, PrintTheirFigures) {
-    for (const char* name : {"Monitors", "Parallel", "Collections", "Requests"}) {
+    for (const char* name : {"Monitors", "Parallel", "Collections", "Requests", "Controls"}) {
         const test::Result result = runBenchmark(name);
         EXPECT_EQ(result.status, 0) << result;
         EXPECT_THAT(result.out, testing::ContainsRegex("[0-9]")) << name;

@@ -1,8 +1,6 @@
 // Creating, placing and ending a control.
 #include "awt_control.h"
 
-#include <bitset>
-
 namespace awt {
 namespace {
 
@@ -144,32 +142,39 @@ void ControlList::add(ControlData& control) {
     std::call_once(mapInitd_, [] { trace("Initialising global data"); });
     std::scoped_lock lock(mapSem_);
     control.next = std::exchange(first_, &control);
+    if (control.next) control.next->previous = &control;
+    control.listed = listed_++;
+    byId_.emplace(std::pair(control.id, control.listed), &control);
+    ids_.take(control.id);
 }
 
 void ControlList::remove(const ControlData& control) {
     std::scoped_lock lock(mapSem_);
-    ControlData** link = &first_;
-    while (*link && *link != &control) link = &(*link)->next;
-    if (*link) *link = control.next;
+    const auto entry = byId_.find({control.id, control.listed});
+    if (entry == byId_.end() || entry->second != &control) return;
+    byId_.erase(entry);
+    if (const auto other = byId_.lower_bound({control.id, 0}); other == byId_.end() || other->first.first != control.id)
+        ids_.free(control.id);
+    (control.previous ? control.previous->next : first_) = control.next;
+    if (control.next) control.next->previous = control.previous;
 }
 
 uint16_t ControlList::lowestFreeId() {
-    std::bitset<UINT16_MAX + 1> taken;
+    std::optional<uint16_t> id;
     {
         std::scoped_lock lock(mapSem_);
-        for (const ControlData* control = first_; control; control = control->next) taken.set(control->id);
+        id = ids_.firstFree();
     }
-    uint16_t id = 0;
-    while (id < UINT16_MAX && taken[id]) ++id;
-    if (id == UINT16_MAX) reportExhaustion();
-    return id;
+    if (!id || *id == UINT16_MAX) reportExhaustion();
+    return id.value_or(UINT16_MAX);
 }
 
 wisp::Window ControlList::windowOf(uint16_t id) {
     std::scoped_lock lock(mapSem_);
-    const ControlData* control = first_;
-    while (control && control->id != id) control = control->next;
-    return control ? control->hwnd : wisp::Window();
+    const auto after = byId_.upper_bound({id, UINT64_MAX});
+    if (after == byId_.begin()) return {};
+    const auto& [key, control] = *std::prev(after);
+    return key.first == id ? control->hwnd : wisp::Window();
 }
 
 }  // namespace awt

@@ -4,6 +4,7 @@
 // the control's container, where each kind that listens has put one procedure of its own.
 #pragma once
 
+#include <map>
 #include <mutex>
 
 #include "awt_callback.h"
@@ -23,7 +24,9 @@ struct ControlData : Record {
     IDType idType = IDType::kNone;  // kNone unless the id is from the table of control ids
     Root<Hawt_Component> hjava;
     wisp::WindowProc pfn = nullptr;
-    ControlData* next = nullptr;  // for the kinds that have a ControlList
+    ControlData* next = nullptr;      // for the kinds that have a ControlList
+    ControlData* previous = nullptr;  // the same
+    uint64_t listed = 0;              // the same: how many had been listed before it
     Dimensions dimensions;
 
     virtual void show(bool shown);
@@ -106,8 +109,13 @@ class ControlList {
   private:
     wisp::Window windowOf(uint16_t id);
 
+    // Guarded by mapSem_, as are each control's `next`, `previous` and `listed`.
     std::mutex mapSem_;
-    ControlData* first_ = nullptr;  // guarded by mapSem_, as is each `next`
+    ControlData* first_ = nullptr;
+    uint64_t listed_ = 0;
+    // By id, and then by age: the newest of an id is its last. Only when ids run out do two controls share one.
+    std::map<std::pair<uint16_t, uint64_t>, ControlData*> byId_;
+    IdSpace ids_;
     std::once_flag mapInitd_;
 };
 
