@@ -1,4 +1,5 @@
 // The window tree: lifetime, geometry, frames, clipping, painting and scrolling.
+#include <functional>
 #include <ranges>
 
 #include "probe.h"
@@ -76,24 +77,48 @@ TEST_F(Windows, HearEachMoveAndSizeAsAskedAndMayAdjustIt) {
 }
 
 TEST_F(Windows, CostTheSameHoweverManySiblingsTheyHave) {
-    // The manager's work for making, painting and destroying a few windows on top of these siblings.
-    const auto costBeside = [&](int siblings) {
+    // The manager's work for what `act` does in a parent whose first child is `lowest`, with these many siblings
+    // above it, all on one spot away from it.
+    using Act = std::function<void(Window parent, Window lowest)>;
+    const auto costBeside = [&](int siblings, const Act& act) {
         const Window parent = makeProbe("parent", client, {0, 0, 100, 100});
+        const Window lowest = makeProbe("lowest", parent, {70, 70, 90, 80});
         for (int i = 0; i < siblings; ++i) makeProbe("sibling", parent, {0, 0, 40, 30});
         settle();
         const uint64_t before = layoutWork();
-        std::vector<Window> made;
-        for (int i = 0; i < 8; ++i) made.push_back(makeProbe("new", parent, {i, i, i + 20, i + 10}));
-        settle();
-        for (Window each : made | std::views::reverse) destroyWindow(each);
+        act(parent, lowest);
         settle();
         const uint64_t cost = layoutWork() - before;
         destroyWindow(parent);
         return cost;
     };
-    const uint64_t few = costBeside(2);
-    EXPECT_EQ(costBeside(2000), few);
-    EXPECT_GT(few, 0u);
+    const Act acts[] = {
+        [](Window parent, Window) {
+            std::vector<Window> made;
+            for (int i = 0; i < 8; ++i) made.push_back(makeProbe("new", parent, {i, i, i + 20, i + 10}));
+            settle();
+            for (Window each : made | std::views::reverse) destroyWindow(each);
+        },
+        [](Window parent, Window lowest) {
+            EXPECT_EQ(windowFromPoint(parent, {75, 75}), lowest);
+            moveWindow(lowest, 71, 70);
+            showWindow(lowest, false);
+            showWindow(lowest, true);
+            setPosition(lowest, {kRaise});
+            destroyWindow(lowest);
+        },
+        [](Window parent, Window) {
+            const Window beneath =
+                createWindow({"probe", parent, parent, "beneath", 0, true, {60, 40}, {20, 10}, ZOrder::kBottom});
+            settle();
+            destroyWindow(beneath);
+        },
+    };
+    for (const Act& act : acts) {
+        const uint64_t few = costBeside(2, act);
+        EXPECT_EQ(costBeside(2000, act), few);
+        EXPECT_GT(few, 0u);
+    }
 }
 
 TEST_F(Windows, KeepTheirDistanceFromTheTopOfAResizedParent) {

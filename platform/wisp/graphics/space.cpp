@@ -25,7 +25,7 @@ Color colorOf(Space space, Color SpaceState::*color) {
 
 bool setClip(Space space, const Area* area) {
     SpaceState* state = spaces().find(space);
-    const Viewport* viewport = state ? viewportOf(state->window) : nullptr;
+    const Viewport* viewport = state ? placementOf(state->window) : nullptr;
     if (!viewport) return false;
     state->clip.reset();
     if (area) state->clip = area->moved(0, viewport->box.y2 - viewport->box.y1);
@@ -36,12 +36,14 @@ bool setClip(Space space, const Area* area) {
 
 std::optional<Canvas> canvasOf(Space space) {
     const SpaceState* state = spaces().find(space);
-    const Viewport* viewport = state ? viewportOf(state->window) : nullptr;
+    const Viewport* viewport = state ? placementOf(state->window) : nullptr;
     if (!viewport) return std::nullopt;
     const Box& box = viewport->box;
-    Canvas canvas{state, viewport->surface.get(), box, viewport->visible};
+    // While a window is painted, only what it paints is worked out, which may be far less than all that shows of it.
+    Canvas canvas{state, viewport->surface.get(), box,
+                  state->beingPainted ? visiblePart(state->window, state->beingPainted->moved(box.x1, box.y1))
+                                      : viewportOf(state->window)->visible};
     if (state->clip) canvas.clip &= state->clip->moved(box.x1, box.y1);
-    if (state->beingPainted) canvas.clip &= state->beingPainted->moved(box.x1, box.y1);
     return canvas;
 }
 

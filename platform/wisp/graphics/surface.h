@@ -32,7 +32,11 @@ struct Viewport {
     Area visible;  // the same without its children
 };
 
-// Null when there is no such window. The manager provides this.
+// The manager provides these three. Null when there is no such window.
 const Viewport* viewportOf(Window window);
+// The same, but for `visible`, which it leaves as it is.
+const Viewport* placementOf(Window window);
+// What shows of the window itself of an area of the surface. It costs only what lies over the area.
+Area visiblePart(Window window, const Area& area);
 
 }  // namespace wisp

@@ -23,12 +23,13 @@ Position completed(Position position, const Node& node) {
 
 // `point` counts down from the window's top-left corner, and lies inside the window.
 Node* deepestAt(Node& node, Point point) {
-    for (Node* child : node.children | std::views::reverse) {
-        if (child->shown && contains(child->boxInParent(), point)) {
-            return deepestAt(*child, {point.x - child->corner.x, point.y - child->corner.y});
-        }
-    }
-    return &node;
+    Node* found = nullptr;
+    node.childIndex.visitOver({point.x, point.y, point.x + 1, point.y + 1}, node.children, [&](Node* child) {
+        ++tree().layoutWork;
+        if (child->shown && contains(child->boxInParent(), point)) found = child;
+        return !found;
+    });
+    return found ? deepestAt(*found, {point.x - found->corner.x, point.y - found->corner.y}) : &node;
 }
 
 Point turnedOver(const Node& node, Point point) { return {point.x, node.size.height - 1 - limited(point.y)}; }
@@ -56,11 +57,16 @@ void applyPosition(Node& node, const Position& position) {
     const Point corner{limited(position.x), limited(int64_t{node.parent->size.height} - position.y - size.height)};
     const bool pixelsStay = size == node.size && (node.top || corner == node.corner);
 
+    SiblingIndex& siblings = node.parent->childIndex;
+    siblings.remove(node);
     node.size = size;
     node.corner = corner;
     if (position.flags & (kShow | kHide)) node.shown = (position.flags & kShow) != 0;
-    if (position.flags & kRaise)
+    if (position.flags & kRaise) {
         node.parent->children.splice(node.parent->children.end(), node.parent->children, node.place);
+        node.stacking = siblings.above();
+    }
+    siblings.add(node);
     childrenChanged(*node.parent);
     if (node.top) {
         if (node.shown) node.top->surface->resize(size);

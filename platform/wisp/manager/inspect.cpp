@@ -46,7 +46,7 @@ bool waitUntilIdle(std::chrono::milliseconds limit) {
 
 Picture readPixels(Window window) {
     return query(window, [](Node& node) {
-        const Viewport& viewport = viewportOf(node);
+        const Viewport& viewport = placementOf(node);
         if (!viewport.surface) return Picture{};
         const auto width = static_cast<size_t>(node.size.width);
         Picture picture{node.size, std::vector<Color>(width * static_cast<size_t>(node.size.height))};

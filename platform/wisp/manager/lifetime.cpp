@@ -27,8 +27,9 @@ Window addNode(const WindowPlan& plan) {
     node.style = plan.style;
     node.id = plan.id;
     if (plan.parent == kDesktop) node.top = std::make_unique<TopLevel>();
-    node.place =
-        parent->children.insert(plan.order == ZOrder::kTop ? parent->children.end() : parent->children.begin(), &node);
+    const bool onTop = plan.order == ZOrder::kTop;
+    node.place = parent->children.insert(onTop ? parent->children.end() : parent->children.begin(), &node);
+    node.stacking = onTop ? parent->childIndex.above() : parent->childIndex.below();
     applyPosition(node,
                   {plan.visible ? kShow : kHide, plan.origin.x, plan.origin.y, plan.size.width, plan.size.height});
     return window;
@@ -65,6 +66,7 @@ Window removeNode(Node& node) {
 
     Node& parent = *node.parent;
     const bool wasMenuBar = parent.frame() && parent.frame()->menuBar == node.handle && parent.life == Life::kAlive;
+    parent.childIndex.remove(node);
     parent.children.erase(node.place);
     childrenChanged(parent);
     freeSubtree(node);

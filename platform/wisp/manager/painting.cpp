@@ -15,14 +15,22 @@ Box boxInSurface(const Node& node, const Box& parent) {
     return {x, y, x + node.size.width, y + node.size.height};
 }
 
-// Cuts out the children of `parent` that lie above `child`; with a null one, all of them. It stops where nothing is
-// left, so a window that lies on top of the rest costs the same however many siblings it has.
+// Within `area`, in the coordinates of the parent of the windows at `parentBox`.
+Box inParent(const Area& area, const Box& parentBox) {
+    const Box bounds = area.bounds();
+    return {bounds.x1 - parentBox.x1, bounds.y1 - parentBox.y1, bounds.x2 - parentBox.x1, bounds.y2 - parentBox.y1};
+}
+
+// Cuts out the children of `parent` that lie above `child`; with a null one, all of them. Only those over the area are
+// looked at, and only until nothing is left, so a window costs the same however many siblings it has.
 void cutOut(Area& area, const Node& parent, const Box& parentBox, const Node* child) {
-    for (const Node* above : parent.children | std::views::reverse) {
-        if (above == child || area.empty()) return;
+    if (area.empty()) return;
+    parent.childIndex.visitOver(inParent(area, parentBox), parent.children, [&](const Node* above) {
+        if (child && above->stacking <= child->stacking) return false;
         ++tree().layoutWork;
         if (above->shown) area -= boxInSurface(*above, parentBox);
-    }
+        return !area.empty();
+    });
 }
 
 // The latest change that the window's box, surface and extent depend on: its own geometry and its siblings' are
@@ -50,10 +58,18 @@ void place(Node& node) {
     }
 }
 
+// What shows of the window itself of an area of its surface. Only the children over the area are looked at.
+Area visiblePart(Node& node, const Area& area) {
+    const Viewport& viewport = placementOf(node);
+    Area part = area & viewport.extent;
+    cutOut(part, node, viewport.box, nullptr);
+    return part;
+}
+
 // In the coordinates of the surface.
 Area invalidArea(Node& node) {
-    const Viewport& viewport = viewportOf(node);
-    return node.invalid.moved(viewport.box.x1, viewport.box.y1) & viewport.visible;
+    const Viewport& viewport = placementOf(node);
+    return visiblePart(node, node.invalid.moved(viewport.box.x1, viewport.box.y1));
 }
 
 // `area` is in the surface and shows of the window itself.
@@ -66,24 +82,20 @@ void markInvalid(Node& node, const Box& box, const Area& area) {
     wake(*node.queue);
 }
 
-void addInvalid(Node& node, const Area& area) {
-    const Viewport& viewport = placementOf(node);
-    Area own = area & viewport.extent;
-    cutOut(own, node, viewport.box, nullptr);
-    markInvalid(node, viewport.box, own);
-}
+void addInvalid(Node& node, const Area& area) { markInvalid(node, placementOf(node).box, visiblePart(node, area)); }
 
 // `area` is in the surface, and within what shows of the window and its descendants at `box`. Each child takes what
 // is left of it when those above have taken theirs, so the children below a covered area are never visited.
 void exposeWithin(Node& node, const Box& box, Area area) {
-    for (Node* child : node.children | std::views::reverse) {
-        if (area.empty()) return;
+    if (area.empty()) return;
+    node.childIndex.visitOver(inParent(area, box), node.children, [&](Node* child) {
         ++tree().layoutWork;
-        if (!child->shown) continue;
+        if (!child->shown) return true;
         const Box childBox = boxInSurface(*child, box);
         if (const Area part = area & childBox; !part.empty()) exposeWithin(*child, childBox, part);
         area -= childBox;
-    }
+        return !area.empty();
+    });
     markInvalid(node, box, area);
 }
 
@@ -94,7 +106,11 @@ std::unique_ptr<SpaceState> newSpace(const Node& node) {
 
 // Here dy runs downward.
 void moveChildren(Node& node, int32_t dx, int32_t dy) {
-    for (Node* child : node.children) child->corner = {limited(child->corner.x + dx), limited(child->corner.y + dy)};
+    for (Node* child : node.children) {
+        node.childIndex.remove(*child);
+        child->corner = {limited(child->corner.x + dx), limited(child->corner.y + dy)};
+        node.childIndex.add(*child);
+    }
     childrenChanged(node);
     for (Node* child : node.children) expose(*child, placementOf(*child).extent);
 }
@@ -148,6 +164,16 @@ const Viewport* viewportOf(Window window) {
     return node ? &viewportOf(*node) : nullptr;
 }
 
+const Viewport* placementOf(Window window) {
+    Node* node = findNode(window);
+    return node ? &placementOf(*node) : nullptr;
+}
+
+Area visiblePart(Window window, const Area& area) {
+    Node* node = findNode(window);
+    return node ? visiblePart(*node, area) : Area();
+}
+
 void childrenChanged(Node& node) { node.childrenChanged = tree().tick(); }
 
 void expose(Node& node, const Area& area) {
@@ -178,7 +204,7 @@ Space getSpace(Window window) {
 Space beginPaint(Window window, Rect& area) {
     area = {};
     return query(window, [&](Node& node) {
-        const Viewport& viewport = viewportOf(node);
+        const Viewport& viewport = placementOf(node);
         const Area invalid = invalidArea(node);
         if (!invalid.empty()) area = rectOf(invalid.bounds(), viewport.box);
         node.invalid = Area();

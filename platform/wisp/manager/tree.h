@@ -9,6 +9,7 @@
 
 #include "graphics/lock.h"
 #include "graphics/surface.h"
+#include "manager/siblings.h"
 #include "wisp/window.h"
 
 namespace wisp {
@@ -40,6 +41,10 @@ struct Node {
     Node* parent = nullptr;
     std::list<Node*> children;           // the topmost last
     std::list<Node*>::iterator place{};  // in the parent's `children`, so that leaving or rising costs the same always
+    SiblingIndex childIndex;             // the children by where they lie
+    int64_t stacking = 0;                // greater than that of the siblings below
+    Box indexedBox{};                    // where the parent's index has it
+    bool indexed = false;
     Window owner;
     ThreadQueue* queue = nullptr;  // null for the two roots
     std::unique_ptr<TopLevel> top;
