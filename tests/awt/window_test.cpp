@@ -1,6 +1,8 @@
 // Windows and frames: their geometry, and the callbacks that input and painting lead to.
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include "fixture.h"
 #include "support/desktop.h"
 
@@ -245,6 +247,63 @@ TEST(Desktop, RealInputArrivesWithItsCoordinates) {
     const Result result = vm.wait().plain();
     EXPECT_THAT(result.out, testing::HasSubstr("key 97 1 0\nkey 66 1 1\nkey 10 1 0\nkey 3 1 2\n"));
     EXPECT_EQ(result.status, 0) << result;
+}
+
+Strings linesOf(const std::string& text) {
+    Strings lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// Another program may destroy any window of ours, the hidden one that SDL2 waits with included. Each frame so
+// destroyed is closed by the user as far as the program knows, and shows afresh while the program keeps it.
+TEST(Desktop, AWindowThatAnotherProgramDestroysIsClosedByTheUser) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    const std::string program = withTestClasses(mainClass(R"(
+        new Quitter dup call WServer.open push "Destroyed" call Quitter.<init>(WServer, String) call Frame.show)") +
+                                                R"(
+        public class Quitter extends Frame {
+            int quits
+            public <init>(WServer server, String title) {
+                load this load server load title push 300 push 200 call Frame.<init>(WServer, String, int, int)
+            }
+            public void handleQuit() {
+                load this load this get quits push 1 iadd put quits
+                print "quit " load this get quits println int
+                load this get quits push 2 if_icmpne done
+                new Frame dup load this get wServer push "Afterwards" push 200 push 100
+                call Frame.<init>(WServer, String, int, int) call Frame.show
+            done:
+            }
+        })");
+    const Strings tracing{"VIXTRACE=1", "VIXTRACE_DESTINATION=file"};
+    Strings environment = desktop.environment();
+    environment.insert(environment.end(), tracing.begin(), tracing.end());
+    Child vm(vmCommand(program, {.environment = environment, .directory = scratch.path()}));
+
+    const std::string first = desktop.activate("Destroyed");
+    desktop.user({"windowclose", first});
+    ASSERT_TRUE(vm.waitForOutput("quit 1")) << vm.out() << vm.err();
+    const std::string second = desktop.activate("Destroyed");
+    EXPECT_NE(second, first);
+
+    const std::string shown = desktop.user({"search", "--onlyvisible", "--pid", std::to_string(vm.pid())});
+    for (const std::string& window : linesOf(desktop.user({"search", "--pid", std::to_string(vm.pid())}))) {
+        if (shown.find(window) == std::string::npos) desktop.user({"windowclose", window});
+    }
+    desktop.user({"windowminimize", "--sync", second, "windowclose", second});
+    ASSERT_TRUE(vm.waitForOutput("quit 2")) << vm.out() << vm.err();
+    desktop.activate("Afterwards");
+    desktop.user({"key", "alt+F4"});
+
+    const Result result = vm.wait().plain();
+    EXPECT_EQ(result.out, "quit 1\nquit 2\n");
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+    char trace[32];
+    std::snprintf(trace, sizeof trace, "vix%05d.trc", vm.pid());
+    EXPECT_THAT(scratch.read(trace), testing::HasSubstr("wisp: the desktop refused request 4.0 on 0x"));
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ class Desktop {
             case SDL_KEYDOWN:
             case SDL_KEYUP: feedKeyChange(event.key.keysym, event.key.state == SDL_PRESSED); break;
             case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
+            case SDL_SYSWMEVENT:
+                if (const uint64_t gone = destroyedWindowOf(*event.syswm.msg)) forget(gone);
+                break;
             default: break;
         }
     }
@@ -153,6 +156,26 @@ class Desktop {
         feedPointerMove(point, currentModifiers(), over);
     }
 
+    // Another program has destroyed a window of ours. To the program that is a close by the user, and the desktop
+    // shows the window afresh for as long as the program keeps it. SDL2 sends its wake-ups to its newest window, and
+    // to the anchor while there is no other, so neither may stay behind.
+    void forget(uint64_t desktopId) {
+        if (desktopId == desktopIdOf(anchor_)) {
+            destroyWithoutWaiting(std::exchange(anchor_, createAnchor()));
+            return;
+        }
+        const auto found = std::ranges::find(windows_, desktopId, &NativeWindow::desktopId);
+        if (found == windows_.end()) return;
+        const Window window = found->window();
+        const bool frame = found->isFrame(), minimized = found->isMinimized();
+        windows_.erase(found);
+        if (minimized) feedMinimize(window, false);
+        if (frame) feedClose(window);
+        refreshWanted = true;
+    }
+
+    static SDL_Window* createAnchor() { return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN); }
+
     NativeWindow* find(Window window) {
         const auto found = std::ranges::find(windows_, window, &NativeWindow::window);
         return found == windows_.end() ? nullptr : &*found;
@@ -164,7 +187,7 @@ class Desktop {
     }
 
     // SDL2 can sleep until an event comes only while it has a window; without one it polls.
-    SDL_Window* anchor_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    SDL_Window* anchor_ = createAnchor();
     SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     std::list<NativeWindow> windows_;
     Clock::time_point nextRefresh_;
@@ -201,7 +224,8 @@ std::optional<Size> connect() {
         return std::nullopt;
     }
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    forgiveLateWakeUps();
+    surviveDesktopErrors();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the windows that other programs destroy
     return Size{screen.w, screen.h};
 }
 

@@ -18,6 +18,7 @@ enum class DisplayKind { kUndecided, kNone, kHeadless, kDesktop };
 
 std::atomic<DisplayKind> displayKind{DisplayKind::kUndecided};
 std::mutex deciding;  // taken before Wisp's lock
+std::atomic<DiagnosticHook> diagnosticHook{nullptr};
 
 // The thread takes no signals, so that they reach the program's own threads.
 std::optional<Size> startDisplayThread() {
@@ -63,6 +64,13 @@ bool useHeadlessDisplay() {
 
 void wakeDisplay() {
     if (displayKind == DisplayKind::kDesktop) requestRefresh();
+}
+
+void setDiagnosticHook(DiagnosticHook hook) { diagnosticHook = hook; }
+
+void diagnose(const char* text) {
+    if (const DiagnosticHook hook = diagnosticHook) return hook(text);
+    std::fprintf(stderr, "%s\n", text);
 }
 
 }  // namespace wisp

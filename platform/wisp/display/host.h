@@ -10,4 +10,7 @@ bool openDisplay();
 // With the lock: something that the user can see or hear has changed.
 void wakeDisplay();
 
+// From any thread, with or without the lock: to the program's diagnostic hook, else to standard error.
+void diagnose(const char* text);
+
 }  // namespace wisp

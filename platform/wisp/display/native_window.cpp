@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "display/x11.h"
+
 namespace wisp {
 namespace {
 
@@ -71,6 +73,7 @@ NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner)
         std::fprintf(stderr, "wisp: the desktop refused a window: %s\n", SDL_GetError());
         return;
     }
+    desktopId_ = desktopIdOf(native_);
     setIcon(native_, iconOf(wanted.window));
     if (owner && owner->native_) SDL_SetWindowModalFor(native_, owner->native_);
     SDL_ShowWindow(native_);
@@ -83,10 +86,12 @@ NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner)
 }
 
 NativeWindow::~NativeWindow() {
-    if (native_) SDL_DestroyWindow(native_);
+    if (native_) destroyWithoutWaiting(native_);
 }
 
 uint32_t NativeWindow::id() const { return native_ ? SDL_GetWindowID(native_) : 0; }
+
+bool NativeWindow::isMinimized() const { return native_ && SDL_GetWindowFlags(native_) & SDL_WINDOW_MINIMIZED; }
 
 Box NativeWindow::boxOnDesktop() const {
     SDL_Rect rect{};

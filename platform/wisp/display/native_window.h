@@ -16,6 +16,9 @@ class NativeWindow {
 
     Window window() const { return known_.window; }
     uint32_t id() const;
+    uint64_t desktopId() const { return desktopId_; }
+    bool isFrame() const { return known_.frameStyle.has_value(); }
+    bool isMinimized() const;
 
     // Does what the program has asked for since the last call.
     void follow(const SceneWindow& wanted);
@@ -28,6 +31,7 @@ class NativeWindow {
     void placeAt(const Box& box);
 
     SDL_Window* native_;  // null when the desktop refused it
+    uint64_t desktopId_ = 0;
     SceneWindow known_;
 };
 

@@ -4,15 +4,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdio>
+
+#include "display/host.h"
+
 namespace wisp {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 namespace {
-
-constexpr unsigned char kSendEventRequest = 25;
-
-XErrorHandler previousHandler = nullptr;
 
 // Null unless the desktop is an X11 one.
 template <class Function>
@@ -22,29 +22,66 @@ Function* xlibFunction(const char* name) {
     return xlib ? reinterpret_cast<Function*>(SDL_LoadFunction(xlib, name)) : nullptr;
 }
 
-int handleError(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == kSendEventRequest) return 0;
-    return previousHandler(display, error);
+struct XWindow {
+    Display* display = nullptr;
+    ::Window id = 0;
+};
+
+XWindow xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+// Xlib calls this on whichever thread met the error, and it may make no request of the desktop.
+int reportError(Display* display, XErrorEvent* error) {
+    char name[128] = "";
+    if (const auto text = xlibFunction<decltype(XGetErrorText)>("XGetErrorText"))
+        text(display, error->error_code, name, sizeof name);
+    char line[256];
+    std::snprintf(line, sizeof line, "wisp: the desktop refused request %u.%u on 0x%lx: %s", error->request_code,
+                  error->minor_code, error->resourceid, name);
+    diagnose(line);
+    return 0;
 }
 
 }  // namespace
 
-void ringBell(SDL_Window* anyWindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const auto bell = xlibFunction<decltype(XBell)>("XBell");
-    if (bell && SDL_GetWindowWMInfo(anyWindow, &info)) bell(info.info.x11.display, 0);
+void surviveDesktopErrors() {
+    if (const auto set = xlibFunction<decltype(XSetErrorHandler)>("XSetErrorHandler")) set(reportError);
 }
 
-void forgiveLateWakeUps() {
-    if (const auto set = xlibFunction<decltype(XSetErrorHandler)>("XSetErrorHandler"))
-        previousHandler = set(handleError);
+uint64_t desktopIdOf(SDL_Window* window) { return xWindowOf(window).id; }
+
+uint64_t destroyedWindowOf(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return 0;
+    return message.msg.x11.event.xdestroywindow.window;
+}
+
+void destroyWithoutWaiting(SDL_Window* window) {
+    const XWindow x = xWindowOf(window);
+    const auto putBack = xlibFunction<decltype(XPutBackEvent)>("XPutBackEvent");
+    if (putBack && x.id) {
+        XEvent unmapped{.xunmap = {.type = UnmapNotify, .display = x.display, .event = x.id, .window = x.id}};
+        putBack(x.display, &unmapped);
+    }
+    SDL_DestroyWindow(window);
+}
+
+void ringBell(SDL_Window* anyWindow) {
+    const auto bell = xlibFunction<decltype(XBell)>("XBell");
+    const XWindow x = xWindowOf(anyWindow);
+    if (bell && x.display) bell(x.display, 0);
 }
 
 #else
 
+void surviveDesktopErrors() {}
+uint64_t desktopIdOf(SDL_Window*) { return 0; }
+uint64_t destroyedWindowOf(const SDL_SysWMmsg&) { return 0; }
+void destroyWithoutWaiting(SDL_Window* window) { SDL_DestroyWindow(window); }
 void ringBell(SDL_Window*) {}
-void forgiveLateWakeUps() {}
 
 #endif
 

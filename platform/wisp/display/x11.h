@@ -1,14 +1,26 @@
-// What SDL2 leaves undone on an X11 desktop. Elsewhere these do nothing.
+// What SDL2 leaves undone on an X11 desktop. Elsewhere these do nothing, and a window's desktop id is 0.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace wisp {
 
-void ringBell(SDL_Window* anyWindow);
+// Other programs may destroy our windows, and SDL2's own wake-ups may reach one that we have destroyed. Xlib ends the
+// process for the errors that follow unless this has been called; after it, each error is reported and survived.
+void surviveDesktopErrors();
 
-// SDL2 wakes its event wait with a message to its newest window, sent over a connection of its own. The server may
-// get it after that window has been destroyed, and Xlib ends the process for such an error unless this has been called.
-void forgiveLateWakeUps();
+uint64_t desktopIdOf(SDL_Window* window);
+
+// The desktop id of a window whose end this message tells of; 0 for any other message.
+uint64_t destroyedWindowOf(const SDL_SysWMmsg& message);
+
+// SDL2 hides a window that it thinks shown before it destroys it, and waits until the desktop reports it unmapped. If
+// another program has destroyed the window, that report came before or never comes, so this supplies it.
+void destroyWithoutWaiting(SDL_Window* window);
+
+void ringBell(SDL_Window* anyWindow);
 
 }  // namespace wisp

@@ -5,6 +5,7 @@
 #include "awt_operation.h"
 #include "monitor.h"
 #include "sys_api.h"
+#include "wisp/display.h"
 
 namespace awt {
 namespace {
@@ -27,8 +28,12 @@ void waitAsStopped(void (*wait)(void* context), void* context) {
     wait(context);
 }
 
+// What Wisp survived on the desktop, such as a window that another program destroyed, belongs with the failures.
+void traceDiagnostic(const char* text) { trace("%s", text); }
+
 void connect(WServerData& server) {
     wisp::setWaitHook(waitAsStopped);
+    wisp::setDiagnosticHook(traceDiagnostic);
     server.hmq = wisp::createQueue(kQueueCapacity);
     trace("hmq=%p", printable(server.hmq));
 

@@ -19,6 +19,11 @@ constexpr Size kHeadlessScreen{1280, 1024};
 // Fails once another display is open.
 bool useHeadlessDisplay();
 
+// What Wisp has to say of the desktop, such as an error that another program's doing led to, and that it survived.
+// The hook is called on any thread, and may not call Wisp. Without one, the text goes to standard error.
+using DiagnosticHook = void (*)(const char* text);
+void setDiagnosticHook(DiagnosticHook hook);
+
 // ---- Input. It is queued, and finds its window when its turn comes, by the focus and capture of that moment.
 
 // `over` is the top-level window that the pointer is in: kDesktop for none, null to have Wisp find it.
