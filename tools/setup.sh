@@ -2,7 +2,7 @@
 
 build_packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
     libsdl2-dev libfreetype-dev libfontconfig-dev libpixman-1-dev fonts-liberation)
-test_packages=(clang-format curl netbase xvfb xauth xdotool openbox)
+test_packages=(clang-format curl netbase xvfb xauth xdotool openbox x11-utils)
 
 # install_packages names...
 install_packages() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fixture.h"
+#include "support/desktop.h"
 
 namespace test {
 namespace {
@@ -159,6 +160,67 @@ TEST(FileDialog, AnswersTheChosenNameOrNull) {
             public void run() { get dialog load this get initial call FileDialog.chooseFile println Object }
         })"),
               "Pick one\n" + expected + "\nnull\nnull\nnull\n");
+}
+
+// What xprop says of one property of a window, without the line end; `asBytes` shows a text as its bytes.
+std::string property(const VirtualDesktop& desktop, const std::string& window, const std::string& name,
+                     bool asBytes = false) {
+    Command command{{"xprop", "-id", window}, desktop.environment()};
+    if (asBytes) command.arguments.insert(command.arguments.end(), {"-f", name, "8x", " = $0+\n"});
+    command.arguments.push_back(name);
+    std::string out = run(command).out;
+    while (out.ends_with('\n')) out.pop_back();
+    return out;
+}
+
+// The dialogs have a dialog's border, and the titles of all windows are written in the encoding of each property.
+// The desktop treats a dialog that another program destroys as closed by its user.
+TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(vmCommand(withTestClasses(mainClass(R"(
+        new Frame dup call WServer.open push "Caf\u00e9 cr\u00e8me" push 400 push 300
+        call Frame.<init>(WServer, String, int, int) astore frame
+        aload frame call Frame.show
+        new MessageDialog dup aload frame push "Qu\u00e9stion" push "Sure?" push 2 push 2 push true push "Yes" push "No"
+        push null call MessageDialog.<init> call MessageDialog.show print "answer " println int
+        new FileDialog dup aload frame push "Pick one" call FileDialog.<init> push null call FileDialog.chooseFile
+        ifne chosen println "cancelled"
+    chosen:
+        push 0 call System.exit)")),
+                       {.environment = desktop.environment(), .directory = scratch.path()}));
+    const std::string frame = desktop.activate("Caf.* cr.*me");
+    EXPECT_EQ(property(desktop, frame, "WM_NAME", true),
+              "WM_NAME(STRING) = 0x43, 0x61, 0x66, 0xe9, 0x20, 0x63, 0x72, 0xe8, 0x6d, 0x65");
+    EXPECT_EQ(property(desktop, frame, "_NET_WM_NAME", true),
+              "_NET_WM_NAME(UTF8_STRING) = 0x43, 0x61, 0x66, 0xc3, 0xa9, 0x20, 0x63, 0x72, 0xc3, 0xa8, 0x6d, 0x65");
+
+    char frameId[32];
+    std::snprintf(frameId, sizeof frameId, "0x%lx", std::stoul(frame));
+    const std::string transient = "WM_TRANSIENT_FOR(WINDOW): window id # " + std::string(frameId);
+    const std::string dialogType = "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG";
+    const std::string dialog = desktop.activate("Qu.*stion");
+    EXPECT_EQ(property(desktop, dialog, "WM_NAME", true),
+              "WM_NAME(STRING) = 0x51, 0x75, 0xe9, 0x73, 0x74, 0x69, 0x6f, 0x6e");
+    EXPECT_EQ(property(desktop, dialog, "WM_TRANSIENT_FOR"), transient);
+    EXPECT_EQ(property(desktop, dialog, "_NET_WM_WINDOW_TYPE"), dialogType);
+    const std::string hints = property(desktop, dialog, "WM_NORMAL_HINTS");
+    const size_t least = hints.find("minimum size: "), most = hints.find("maximum size: ");
+    ASSERT_TRUE(least != hints.npos && most != hints.npos) << hints;
+    EXPECT_EQ(hints.substr(least + 14, hints.find('\n', least) - least - 14),
+              hints.substr(most + 14, hints.find('\n', most) - most - 14));
+    EXPECT_THAT(property(desktop, dialog, "_NET_WM_ALLOWED_ACTIONS"),
+                testing::Not(testing::AnyOf(testing::HasSubstr("MAXIMIZE"), testing::HasSubstr("RESIZE"))));
+    desktop.user({"windowclose", dialog});
+    ASSERT_TRUE(vm.waitForOutput("answer 2")) << vm.out() << vm.err();
+
+    const std::string chooser = desktop.activate("Pick one");
+    EXPECT_EQ(property(desktop, chooser, "WM_TRANSIENT_FOR"), transient);
+    EXPECT_EQ(property(desktop, chooser, "_NET_WM_WINDOW_TYPE"), dialogType);
+    desktop.user({"windowclose", chooser});
+    const Result result = vm.wait().plain();
+    EXPECT_EQ(result.out, "answer 2\ncancelled\n");
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
 }  // namespace

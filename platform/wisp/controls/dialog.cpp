@@ -27,7 +27,7 @@ void registerDialogClass() { registerClass(kDialogClass, Dialog::procedure); }
 
 Dialog::Dialog(Window owner, std::string_view title)
     : owner_(owner),
-      frame_(createFrame({.style = owner ? kTitleBar : FrameStyle(kTitleBar | kTaskList),
+      frame_(createFrame({.style = owner ? kTitleBar | kDialog : kTitleBar | kDialog | kTaskList,
                           .title = title,
                           .clientClass = kDialogClass,
                           .owner = owner})) {

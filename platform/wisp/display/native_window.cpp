@@ -76,6 +76,7 @@ NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner)
     desktopId_ = desktopIdOf(native_);
     setIcon(native_, iconOf(wanted.window));
     if (owner && owner->native_) SDL_SetWindowModalFor(native_, owner->native_);
+    if (wanted.frameStyle && *wanted.frameStyle & kDialog) markAsDialog(native_);
     SDL_ShowWindow(native_);
     if (wanted.frameStyle) {
         // The desktop has put its border where our pixels belong. SDL2 allows for the border once it has heard of it.
@@ -111,7 +112,10 @@ void NativeWindow::placeAt(const Box& box) {
 
 void NativeWindow::follow(const SceneWindow& wanted) {
     if (!native_) return;
-    if (wanted.title != known_.title) SDL_SetWindowTitle(native_, utf8(known_.title = wanted.title).c_str());
+    if (wanted.title != known_.title) {
+        SDL_SetWindowTitle(native_, utf8(known_.title = wanted.title).c_str());
+        writeLegacyName(native_, known_.title);
+    }
     if (std::exchange(known_.placements, wanted.placements) != wanted.placements) placeAt(wanted.box);
     if (std::exchange(known_.raises, wanted.raises) != wanted.raises && wanted.frameStyle) SDL_RaiseWindow(native_);
 }

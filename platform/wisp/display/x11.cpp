@@ -14,6 +14,15 @@ namespace wisp {
 
 namespace {
 
+// The Motif hints, which are how a window asks a window manager for no minimise or maximise button.
+constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr long kMotifMove = 4, kMotifClose = 32;
+constexpr long kMotifBorder = 2, kMotifTitle = 8, kMotifMenu = 16;
+
+struct MotifHints {
+    long flags, functions, decorations, inputMode, status;
+};
+
 // Null unless the desktop is an X11 one.
 template <class Function>
 Function* xlibFunction(const char* name) {
@@ -69,6 +78,29 @@ void destroyWithoutWaiting(SDL_Window* window) {
     SDL_DestroyWindow(window);
 }
 
+void writeLegacyName(SDL_Window* window, std::string_view latin1) {
+    const auto change = xlibFunction<decltype(XChangeProperty)>("XChangeProperty");
+    const XWindow x = xWindowOf(window);
+    if (!change || !x.id) return;
+    change(x.display, x.id, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+           reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+}
+
+void markAsDialog(SDL_Window* window) {
+    const auto atom = xlibFunction<decltype(XInternAtom)>("XInternAtom");
+    const auto change = xlibFunction<decltype(XChangeProperty)>("XChangeProperty");
+    const XWindow x = xWindowOf(window);
+    if (!atom || !change || !x.id) return;
+    const Atom type = atom(x.display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog = atom(x.display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    change(x.display, x.id, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+    const Atom motif = atom(x.display, "_MOTIF_WM_HINTS", False);
+    const MotifHints hints{kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
+                           kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
+    change(x.display, x.id, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hints),
+           sizeof hints / sizeof(long));
+}
+
 void ringBell(SDL_Window* anyWindow) {
     const auto bell = xlibFunction<decltype(XBell)>("XBell");
     const XWindow x = xWindowOf(anyWindow);
@@ -81,6 +113,8 @@ void surviveDesktopErrors() {}
 uint64_t desktopIdOf(SDL_Window*) { return 0; }
 uint64_t destroyedWindowOf(const SDL_SysWMmsg&) { return 0; }
 void destroyWithoutWaiting(SDL_Window* window) { SDL_DestroyWindow(window); }
+void writeLegacyName(SDL_Window*, std::string_view) {}
+void markAsDialog(SDL_Window*) {}
 void ringBell(SDL_Window*) {}
 
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -20,6 +21,13 @@ uint64_t destroyedWindowOf(const SDL_SysWMmsg& message);
 // SDL2 hides a window that it thinks shown before it destroys it, and waits until the desktop reports it unmapped. If
 // another program has destroyed the window, that report came before or never comes, so this supplies it.
 void destroyWithoutWaiting(SDL_Window* window);
+
+// SDL2 writes the legacy name of a window in the locale's encoding, which desktops read as Latin-1. So this follows
+// SDL_SetWindowTitle with the title's own Latin-1.
+void writeLegacyName(SDL_Window* window, std::string_view latin1);
+
+// Before the window is shown: the desktop treats it as a dialog of the window that it is transient for.
+void markAsDialog(SDL_Window* window);
 
 void ringBell(SDL_Window* anyWindow);
 

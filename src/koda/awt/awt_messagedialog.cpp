@@ -89,7 +89,7 @@ wisp::Result MsgDialogWindowProc(const wisp::Message& message) {
 // ---- Creation
 
 wisp::Frame createDialogFrame(wisp::Window owner, const std::string& title) {
-    constexpr uint32_t kStyle = wisp::kTitleBar;
+    constexpr uint32_t kStyle = wisp::kTitleBar | wisp::kDialog;
     check(wisp::registerClass(kClientClass, MsgDialogWindowProc));
     trace("Using flstyle=%x", kStyle);
     const wisp::Frame windows =

@@ -122,6 +122,7 @@ enum FrameStyle : uint32_t {
     kTitleBar = 1,  // with the desktop's system menu and buttons
     kSizingBorder = 2,
     kTaskList = 4,
+    kDialog = 8,  // of its owner: the desktop gives it a dialog's border and keeps it above the owner
 };
 
 struct Icon {
