@@ -107,5 +107,20 @@ TEST_F(Gallery, EveryControlAnswersTheUser) {
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
+// The pull-down shows afresh, since the menu is still open, and the gallery goes on as before.
+TEST_F(Gallery, AMenuOutlivesThePullDownThatAnotherProgramDestroys) {
+    ASSERT_EQ(status(), "Ready");
+    frame = desktop.activate("Gallery");
+    const Strings pullDown{"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(gallery.pid()),
+                           "--name", "^$"};
+    click(20, 10 - kMenuBarHeight);
+    desktop.user({"windowclose", desktop.user(pullDown)});
+    desktop.user(pullDown);
+    keys({"Escape", "alt+F4"});
+    EXPECT_EQ(status(), "Goodbye");
+    const Result result = gallery.wait();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
 }  // namespace
 }  // namespace test
