@@ -197,29 +197,59 @@ TEST(LoadedCode, UsesNoObjectBeforeItsConstructor) {
 }
 
 // By name, too, loaded code gets an object only from a constructor of its own class, or of the ancestor whose objects
-// it makes when it has none. Code of the class path still gets the nearest constructor without arguments.
+// it makes when it has none, and one that it could call itself. Code of the class path still gets the nearest
+// constructor without arguments. Where there is none to call, no object is made: no finalizer finds one.
 TEST(LoadedCode, MakesNoObjectByNameWithoutItsConstructor) {
     const std::string classes = R"(
         class Bare {}
-        class Some extends Bare { public <init>(int count) { load this call Object.<init> return } })";
+        class Some extends Bare { public <init>(int count) { load this call Object.<init> return } }
+        class Unmade extends Some { static Object kept  protected void finalize() { load this put kept } }
+        class Marker {
+            static boolean done
+            public <init>() { load this call Object.<init> }
+            protected void finalize() { push true put done }
+            static void drop() { create Marker pop }
+            static void settle() { call drop again: call System.gc call System.runFinalization get done ifeq again }
+        })";
+    const std::string trusted = R"(
+        public class Locked { private <init>() { println "ran" } }
+        class Hidden { public <init>() { println "ran" } }
+        public class Bound {
+            public static Object kept
+            public <init>(int count) { load this call Object.<init> }
+            protected void finalize() { load this put kept }
+        })";
+    const auto unmade = [](const std::string& making, const std::string& kept) {
+        return "try { " + making + " pop } catch any { println Object }  call Marker.settle  get " + kept +
+               ".kept println Object";
+    };
     const struct {
-        const char* body;
-        const char* out;
+        std::string body;
+        std::string out;
     } cases[] = {
         {"push \"java.io.FileInputStream\" newfromname checkcast FileInputStream call FileInputStream.read println int",
          "java.lang.NoSuchMethodException\n"},
         {"push \"Some\" newfromname pop println \"made\"", "java.lang.NoSuchMethodException\n"},
         {"push \"Bare\" newfromname pop println \"made\"", "made\n"},
         {"push \"java.lang.Object\" newfromname pop println \"made\"", "made\n"},
+        {unmade("push \"Unmade\" newfromname", "Unmade"), "java.lang.NoSuchMethodException\nnull\n"},
+        {unmade("push \"Bound\" call Class.forName call Class.newInstance", "Bound"),
+         kClassChange + "Bound: method <init>()V not found\nnull\n"},
+        {"push \"Locked\" newfromname pop", "java.lang.IllegalAccessException: Locked\n"},
+        {"push \"Locked\" call Class.forName call Class.newInstance pop",
+         "java.lang.IllegalAccessException: Locked.<init>()V\n"},
+        {"push \"Hidden\" call Class.forName call Class.newInstance pop",
+         "java.lang.IllegalAccessException: Hidden.<init>()V\n"},
     };
     for (const auto& [body, out] : cases) {
-        const test::Result result = attempt(body, classes).plain();
+        const test::Result result = attempt(body, classes, trusted).plain();
         EXPECT_THAT(result.out, HasSubstr(out)) << body << '\n' << result;
         EXPECT_THAT(result.out, Not(HasSubstr("120"))) << body << '\n' << result;
     }
-    const test::Result trusted =
-        test::runProgram(test::mainClass("push \"Some\" newfromname pop println \"made\"") + classes);
-    EXPECT_EQ(test::outputOf(trusted), "made\n");
+    const test::Result fromClassPath = test::runProgram(
+        test::mainClass("push \"Some\" newfromname pop  push \"Locked\" newfromname pop println \"made\"") + classes +
+        trusted);
+    EXPECT_EQ(test::outputOf(fromClassPath), "ran\nmade\n");
 }
 
 // Natives meet objects whose constructors never ran from code of the class path, which is not verified. And an array

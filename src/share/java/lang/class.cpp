@@ -9,6 +9,20 @@ namespace {
 
 constexpr size_t kMaxClassName = 255;
 
+// The constructor that newInstance calls: the class's own, without arguments.
+const methodblock* constructorWithoutArguments(const ClassClass* cb) {
+    for (const methodblock& mb : methodsOf(cb)) {
+        if (mb.fb.name == std::string_view("<init>") && mb.fb.signature == std::string_view("()V")) return &mb;
+    }
+    return nullptr;
+}
+
+// The code that called a native runs in the frame that the native finds; none when the virtual machine calls it.
+const ClassClass* callingClass() {
+    const JavaFrame* frame = EE()->current_frame;
+    return frame && frame->current_method ? frame->current_method->fb.clazz : nullptr;
+}
+
 }  // namespace
 
 ClassClass* requireRecord(const Hjava_lang_Class* object) {
@@ -30,6 +44,14 @@ Handle* java_lang_Class_newInstance(Hjava_lang_Class* self) {
     if (!cb) return nullptr;
     // Array classes are abstract too.
     if (cb->access & (ACC_INTERFACE | ACC_ABSTRACT)) return fail(kIncompatibleType);
+    // No object is made without a constructor to run on it, and loaded code gets none that it may not call itself.
+    const std::string name = dottedName(cb->name).substr(0, kMaxClassName);
+    const methodblock* constructor = constructorWithoutArguments(cb);
+    if (!constructor) return fail(kIncompatibleClassChange, (name + ": method <init>()V not found").c_str());
+    const ClassClass* caller = callingClass();
+    if (!VerifyClassAccess(caller, cb, true) || !VerifyFieldAccess(caller, cb, constructor->fb.access, true)) {
+        return fail(kIllegalAccess, (name + ".<init>()V").c_str());
+    }
     ExecEnv* ee = EE();
     return resolveOrRaise(cb, ee) ? execute_java_constructor(ee, cb->name, cb, "()") : nullptr;
 }

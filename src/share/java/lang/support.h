@@ -20,6 +20,7 @@ constexpr const char* kOutOfMemory = "java/lang/OutOfMemoryException";
 constexpr const char* kOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 constexpr const char* kIncompatibleType = "java/lang/IncompatibleTypeException";
 constexpr const char* kIllegalAccess = "java/lang/IllegalAccessException";
+constexpr const char* kIncompatibleClassChange = "java/lang/IncompatibleClassChangeException";
 constexpr const char* kIOException = "java/lang/IOException";
 
 constexpr const char* kPermissionError = "permission error";

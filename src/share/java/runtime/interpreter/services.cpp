@@ -35,10 +35,8 @@ methodblock* defaultConstructor(const ClassClass* cb) {
 }
 
 // Loaded code gets no object of a class whose own constructors were all passed over for an ancestor's.
-bool skipsConstructors(const ClassClass* cb, const methodblock* constructor, const ExecEnv* ee) {
-    const JavaFrame* frame = ee->current_frame;
-    const bool isLoadedCode = frame && frame->current_method && frame->current_method->fb.clazz->loader;
-    return isLoadedCode && constructor->fb.clazz != firstWithConstructor(cb);
+bool skipsConstructors(const ClassClass* cb, const methodblock* constructor, const ClassClass* current) {
+    return current->loader && constructor->fb.clazz != firstWithConstructor(cb);
 }
 
 }  // namespace
@@ -71,12 +69,19 @@ Handle* newFromName(Hjava_lang_String* nameString, ExecEnv* ee) {
     if (!cb) return raise(ee, "java/lang/NoClassDefFoundException", name);
     if (exceptionOccurred(ee) || !checkInstantiable(ee, cb, name)) return nullptr;
 
+    // The constructor is found first, so that no object is made (and finalized) that none has been called on.
+    const ClassClass* current = ee->current_frame->current_method->fb.clazz;
+    methodblock* constructor = defaultConstructor(cb);
+    if (!constructor || skipsConstructors(cb, constructor, current)) {
+        return raise(ee, "java/lang/NoSuchMethodException");
+    }
+    if (!VerifyFieldAccess(current, constructor->fb.clazz, constructor->fb.access, true)) {
+        return raise(ee, "java/lang/IllegalAccessException", name);
+    }
+
     Handle* object = newobject(cb, ee->current_frame->lastpc, ee);
     if (!object) return raise(ee, "java/lang/OutOfMemoryException");
     if (tracing()) traceNewFromName(ee, cb, object);
-
-    methodblock* constructor = defaultConstructor(cb);
-    if (!constructor || skipsConstructors(cb, constructor, ee)) return raise(ee, "java/lang/NoSuchMethodException");
     do_execute_java_method(ee, object, nullptr, nullptr, constructor, false);
     return exceptionOccurred(ee) ? nullptr : object;
 }
