@@ -26,9 +26,22 @@ const Attention* ownAttention() {
     return self ? &self->attention : &kNeverAlert;
 }
 
-void poll(ExecEnv* ee) {
-    if (ownAttention()->load(std::memory_order_relaxed)) threadPoll(ee);
+// The native stack below the driver is dead, but a later call may leave words of its frame unwritten, and the
+// collector would take an old reference that it finds there for a live one. So where many operands have been dropped
+// at once, or before the thread may be stopped, the driver overwrites it.
+constexpr size_t kScrubbedWords = 2048;
+
+[[gnu::noinline, gnu::no_sanitize("address", "thread")]] void scrubDeadStack() {
+    volatile uint32_t words[kScrubbedWords];
+    for (volatile uint32_t& word : words) word = 0;
 }
+
+void poll(ExecEnv* ee) {
+    if (!ownAttention()->load(std::memory_order_relaxed)) return;
+    scrubDeadStack();
+    threadPoll(ee);
+}
+
 
 // Runs the current frame, which has a method, until a handler returns.
 [[gnu::always_inline]] inline void run(ExecEnv* ee, const Attention* attention) {
@@ -85,6 +98,7 @@ bool catchException(ExecEnv* ee) {
         frame->returnpc = handler;
         exceptionClear(ee);
         if (tracing()) tracePosition("Catch at", handler, frame->current_method);
+        scrubDeadStack();
         return true;
     }
     return false;
