@@ -1,4 +1,6 @@
 // Allocation and collection: what survives, what moves, and what happens when the heap is full.
+#include <regex>
+
 #include "../threads/inspector.h"
 
 namespace {
@@ -271,6 +273,84 @@ TEST(Roots, NoObjectIsBornLocked) {
         load holds println int)",
                        "", kOneMegabyte),
               "0\n");
+}
+
+// Lists that only words the program has dropped still point into. Under stress every allocation collects, so there
+// the nodes are few and each carries a large array.
+struct Pressure {
+    test::Strings options, environment;
+    int length, payload;
+};
+
+const Pressure kPressures[] = {
+    {{}, {}, 50000, 0},
+    {{"-ms1m"}, {}, 20000, 0},
+    {{}, {"KODA_GC_STRESS=1"}, 100, 2000},
+    {{"-ms1m"}, {"KODA_GC_STRESS=1"}, 40, 2000},
+};
+
+const std::string kItems = R"(
+    class Item {
+        Item next
+        int[] payload
+
+        // Leaves the list on the operand stack, whose words it goes on reusing.
+        static Item build(int length, int payload) {
+            push null
+            for i 0 length {
+                new Item dup_x1 swap put next
+                load payload ifle bare
+                dup load payload newarray int put payload
+            bare:
+            }
+            areturn
+        }
+    })";
+
+// The code with the pressure's numbers in place of LENGTH and PAYLOAD.
+std::string underPressure(const std::string& code, const Pressure& pressure) {
+    const std::string withLength = std::regex_replace(code, std::regex("LENGTH"), std::to_string(pressure.length));
+    return std::regex_replace(withLength, std::regex("PAYLOAD"), std::to_string(pressure.payload));
+}
+
+TEST(Roots, AListThatTheCallerPopsIsFreedByTheNextCollection) {
+    for (const Pressure& pressure : kPressures) {
+        EXPECT_EQ(outputOf(underPressure(R"(
+            push 1 push PAYLOAD call Item.build pop
+            call System.gc call System.freeMemory istore before
+            push LENGTH push PAYLOAD call Item.build pop
+            call System.gc call System.freeMemory load before isub istore gained
+            load gained ifge freed
+            print "kept " load gained ineg println int return
+        freed:
+            println "freed")",
+                                         pressure),
+                           kItems, {.options = pressure.options, .environment = pressure.environment}),
+                  "freed\n")
+            << testing::PrintToString(pressure.options) << testing::PrintToString(pressure.environment);
+    }
+}
+
+// The list's head is the first word of the operand stack; the exception takes its place, and its copies lie above.
+TEST(Roots, AProgramThatRunsOutOfMemoryRecoversInItsHandler) {
+    for (const Pressure& pressure : kPressures) {
+        EXPECT_EQ(outputOf(underPressure(R"(
+            try {
+                push null
+            again:
+                new Item dup_x1 swap put Item.next
+                push PAYLOAD ifle again
+                dup push PAYLOAD newarray int put Item.payload
+                goto again
+            } catch OutOfMemoryException {
+                pop push 200000 newarray byte arraylength println int
+                push LENGTH push PAYLOAD call Item.build pop println "recovered"
+            })",
+                                         pressure),
+                           kItems, {.options = pressure.options, .environment = pressure.environment}),
+                  "200000\nrecovered\n")
+            << testing::PrintToString(pressure.options) << testing::PrintToString(pressure.environment);
+    }
 }
 
 TEST(Collector, GivesUpOnNativeCodeThatNeverChecks) {

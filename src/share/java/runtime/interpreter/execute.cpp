@@ -3,6 +3,10 @@
 // While it is in charge, the whole state is in the current frame: `optop`, and `returnpc` to go on or `lastpc` to
 // search for a handler. Handlers never test the trace and profile switches. Whoever sets one alerts every thread,
 // and from then on the driver hands the handlers an attention word that never clears.
+//
+// Wherever a collection can happen, every frame's `optop` is its exact top, and the words above it are no roots. So
+// a handler stores the top before anything that may allocate, stop or run other code, and a slow path keeps what it
+// still needs below the top.
 #include <algorithm>
 
 #include "exceptions.h"
@@ -41,7 +45,6 @@ void poll(ExecEnv* ee) {
     scrubDeadStack();
     threadPoll(ee);
 }
-
 
 // Runs the current frame, which has a method, until a handler returns.
 [[gnu::always_inline]] inline void run(ExecEnv* ee, const Attention* attention) {
@@ -91,6 +94,8 @@ void step(ExecEnv* ee, const Attention* attention) {
 // Pops frames until one catches the pending exception. False when it reaches the transition frame.
 bool catchException(ExecEnv* ee) {
     for (JavaFrame* frame; (frame = ee->current_frame)->current_method; popFrame(ee)) {
+        // Caught or not, the frame's operands are gone; and the search may load classes.
+        frame->optop = frame->ostack;
         uint8_t* handler = ProcedureFindThrowTag(frame, ee->exception.exc, frame->lastpc);
         if (!handler) continue;
         frame->ostack[0].h = ee->exception.exc;
@@ -135,7 +140,9 @@ bool ExecuteJava(uint8_t* pc, ExecEnv* ee) {
     return !exceptionOccurred(ee);
 }
 
-void raiseAt(const Cell* ip, const char* exception, const char* detail, JavaFrame* frame, ExecEnv* ee) {
+void raiseAt(const Cell* ip, stack_item* optop, const char* exception, const char* detail, JavaFrame* frame,
+             ExecEnv* ee) {
+    frame->optop = optop;
     frame->lastpc = ip->pc;
     SignalError(ee, exception, detail);
 }
@@ -157,13 +164,18 @@ void callInvoker(methodblock* mb, stack_item* args, ExecEnv* ee, const Attention
 
 void searchAndInvoke(const Cell* ip, stack_item* args, ExecEnv* ee, const Attention* attention) {
     JavaFrame* frame = ee->current_frame;
-    frame->optop = args;
+    // The search may load classes, and the arguments are still to be passed.
+    frame->optop = args + ip->call.words;
     frame->lastpc = ip->pc;
     frame->returnpc = ip[1].pc;
-    if (methodblock* mb = findInterfaceMethod(ip, args->h, ee)) callInvoker(mb, args, ee, attention);
+    methodblock* mb = findInterfaceMethod(ip, args->h, ee);
+    frame->optop = args;
+    if (mb) callInvoker(mb, args, ee, attention);
 }
 
 void returnSlowly(const Cell* ip, stack_item* optop, ExecEnv* ee, const Attention* attention) {
+    // Leaving a monitor may stop the thread, and the result is still to be copied.
+    ee->current_frame->optop = optop;
     ee->current_frame->lastpc = ip->pc;
     // The result may overwrite the frame's header, so it is copied last.
     popFrame(ee);

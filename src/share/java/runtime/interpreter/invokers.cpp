@@ -31,6 +31,14 @@ JavaFrame* enterMethod(methodblock* mb, int args_size, ExecEnv* ee) {
     return pushFrame(mb, vars, chunk, caller, ee);
 }
 
+// A native method's arguments begin at the caller's top. They stay below it, and so roots, while the method runs,
+// for it may read them after it has allocated. Gives the first of them.
+stack_item* coverArguments(JavaFrame* frame, int args_size) {
+    stack_item* args = frame->optop;
+    frame->optop = args + args_size;
+    return args;
+}
+
 bool dynoLink(methodblock* mb) {
     // A stub's name holds no signature, so a class from a loader could name itself into any stub with forged
     // arguments.
@@ -76,17 +84,21 @@ bool invokeSynchronizedJavaMethod(Handle* object, methodblock* mb, int args_size
     return true;
 }
 
-bool invokeNativeMethod(Handle*, methodblock* mb, int, ExecEnv* ee) {
+bool invokeNativeMethod(Handle*, methodblock* mb, int args_size, ExecEnv* ee) {
     JavaFrame* frame = ee->current_frame;
     const bool timed = profiling();
     const uint32_t start = timed ? now() : 0;
-    frame->optop = __atomic_load_n(&mb->stub, __ATOMIC_ACQUIRE)(frame->optop, ee);
+    stack_item* args = coverArguments(frame, args_size);
+    frame->optop = __atomic_load_n(&mb->stub, __ATOMIC_ACQUIRE)(args, ee);
     if (timed && profiling()) java_mon(frame->current_method, mb, now() - start);
     return !exceptionOccurred(ee);
 }
 
 bool invokeSynchronizedNativeMethod(Handle* object, methodblock* mb, int args_size, ExecEnv* ee) {
+    JavaFrame* frame = ee->current_frame;
+    stack_item* args = coverArguments(frame, args_size);  // while it waits for the monitor, too
     monitorEnter(object);
+    frame->optop = args;
     invokeNativeMethod(object, mb, args_size, ee);
     monitorExit(object);
     return !exceptionOccurred(ee);

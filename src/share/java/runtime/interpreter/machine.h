@@ -144,7 +144,7 @@ struct Machine : OperandStack {
     // ---- Exceptions and calls into the runtime ----
 
     INLINE Flow raise(const char* exception, const char* detail = nullptr) {
-        raiseAt(ip, exception, detail, frame, ee);
+        raiseAt(ip, flush(), exception, detail, frame, ee);
         return Flow::Leave;
     }
     INLINE Flow raiseNullPointer() { return raise("java/lang/NullPointerException"); }

@@ -54,14 +54,12 @@ void scanStack(Marker& marker, const ThreadContext& context, const void* from, c
     marker.markConservatively(from, base);
 }
 
-// Only a frame that has called a Java method has an exact top. Above any other's lie the words that it is working on,
-// or the arguments of a native method.
+// Every frame's top is exact wherever a collection can happen, the current one's too, and a native method's
+// arguments lie below it: a word above the top is one that the program has dropped.
 void scanExecEnv(Marker& marker, const ExecEnv* ee) {
     if (exceptionOccurred(ee)) marker.markReference(ee->exception.exc);
-    bool exactTop = false;
     for (JavaFrame* frame = ee->current_frame; frame; frame = frame->prev) {
-        marker.markConservatively(frame->ostack, exactTop ? frame->optop.get() : operandLimit(frame));
-        exactTop = frame->current_method;
+        marker.markConservatively(frame->ostack, frame->optop);
         if (frame->current_method) marker.markConservatively(frame->vars, frame);
     }
 }
