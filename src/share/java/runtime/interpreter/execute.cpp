@@ -17,6 +17,7 @@
 #include "profiler.h"
 #include "sys_api.h"
 #include "threads.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -30,16 +31,8 @@ const Attention* ownAttention() {
     return self ? &self->attention : &kNeverAlert;
 }
 
-// The native stack below the driver is dead, but a later call may leave words of its frame unwritten, and the
-// collector would take an old reference that it finds there for a live one. So where many operands have been dropped
-// at once, or before the thread may be stopped, the driver overwrites it.
-constexpr size_t kScrubbedWords = 2048;
-
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]] void scrubDeadStack() {
-    volatile uint32_t words[kScrubbedWords];
-    for (volatile uint32_t& word : words) word = 0;
-}
-
+// Where many operands have been dropped at once, or before the thread may be stopped, the driver overwrites the dead
+// stack below it, so that no frame of a later call can show the collector an old reference.
 void poll(ExecEnv* ee) {
     if (!ownAttention()->load(std::memory_order_relaxed)) return;
     scrubDeadStack();
@@ -51,6 +44,8 @@ void poll(ExecEnv* ee) {
     JavaFrame* frame = ee->current_frame;
     ensureTranslated(frame->current_method);
     const Cell* ip = cellAt(frame->current_method, frame->returnpc);
+    // A handler that returns leaves its frame behind, and the next one's need not overwrite all of it.
+    if constexpr (!kHandlersJump) scrubDeadStack();
     handlerOf(ip)(ip, frame->optop, frame->vars, frame, ee, attention);
 }
 
@@ -74,6 +69,7 @@ void step(ExecEnv* ee, const Attention* attention) {
     if (cells[0].op != kUndefined) cells[1].pc = pc + fixedLength(opcodeAt(pc));
 
     const InstructionTrace line(ee, cells[0]);
+    if constexpr (!kHandlersJump) scrubDeadStack();
     selectHandler({cells, 1})(cells, frame->optop, frame->vars, frame, ee, attention);
     line.finish();
 }

@@ -16,6 +16,7 @@
 #include "memory/marker.h"
 #include "memory/roots.h"
 #include "profiler.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ Collection gc_locked(bool async, uint32_t size) {
     GetThreadContext(own, ownStackBase());
     const bool pushed = sysThreadEnumerateOver(pushContextInfo, currentThreadRecord) == SYS_OK;
     if (pushed) gc0_locked(async, size, own);
+    // Marking has left copies of references all over the stack below.
+    scrubDeadStack();
     sysThreadEnumerateOver(popContextInfo, currentThreadRecord);
     return {pushed, FinalizeMeQ || BeingFinalized};
 }

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+
+#include "koda/threads.h"
 
 namespace {
 
@@ -32,6 +35,17 @@ int worldStops = 0;                          // Guarded by threadQueueLock. The 
     for (size_t i = 0; i < count; ++i) copy[i] = words[i];
     context.stack_pointer = __builtin_frame_address(0);
     context.count = count;
+}
+
+// How much of the dead stack is overwritten, and what must be left beyond it for the calls of a thread on a small
+// stack.
+constexpr ptrdiff_t kScrubbedBytes = 8192;
+constexpr ptrdiff_t kScrubMargin = 16384;
+
+[[gnu::noinline]] void scrubBelow() {
+    unsigned char bytes[kScrubbedBytes];
+    std::memset(bytes, 0, sizeof bytes);
+    asm volatile("" : : "r"(bytes) : "memory");  // the stores are all that matters
 }
 
 uint32_t bindingHolds() { return kUnstarted | kWorldStopped | (systemLocks == 0 ? kSuspended : uint32_t{0}); }
@@ -112,6 +126,12 @@ bool isHeldStill(sys_thread_t& thread) { return thread.suspendreq && isStopped(t
     __builtin_unwind_init();  // puts the registers that belong to the callers in this frame
     copyStackTop(context, base);
     asm volatile("" ::: "memory");  // a tail call would take them out again
+}
+
+void scrubDeadStack() {
+    thread_local const char* const limit = koda::currentStack().limit;
+    const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (here - limit > kScrubbedBytes + kScrubMargin) scrubBelow();
 }
 
 BlockingRegion::BlockingRegion() {

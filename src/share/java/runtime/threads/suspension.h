@@ -16,6 +16,10 @@ void awaitStart(sys_thread_t& self);
 // Takes the caller's registers and the top of its stack, which ends at `base`.
 void GetThreadContext(ThreadContext& context, const void* base);
 
+// Overwrites the dead words below the caller's frame. A later call may leave words of its frame unwritten, and the
+// collector, which reads stacks word by word, would take an old reference that it found there for a live one.
+void scrubDeadStack();
+
 // These bracket every hold on a registered monitor, from before the request. The second is a safe point when a
 // suspension had to wait for it.
 void noteSystemLockRequested();
