@@ -353,6 +353,42 @@ TEST(Roots, AProgramThatRunsOutOfMemoryRecoversInItsHandler) {
     }
 }
 
+// Another thread's collection finds it at a safe point, where its handlers have stopped in the middle of their work.
+// The word below the popped one is what it stores next, so nothing overwrites that one.
+TEST(Roots, AThreadStoppedForACollectionKeepsNothingThatItPopped) {
+    for (const Pressure& pressure : kPressures) {
+        EXPECT_EQ(outputOf(underPressure(R"(
+            create Spinner call Threads.startDaemon pop
+            push 1 push PAYLOAD call Item.build pop
+            call System.gc call System.freeMemory istore before
+            get Spinner.start call Count.add
+        wait:
+            get Spinner.built ifeq wait
+            call System.gc call System.freeMemory load before isub istore gained
+            load gained ifge freed
+            print "kept " load gained ineg println int return
+        freed:
+            println "freed")",
+                                         pressure),
+                           kItems + underPressure(R"(
+            class Spinner extends Thread {
+                static Count start
+                static boolean built
+                static { create Count put start }
+                public void run() {
+                    get start push 1 call Count.await
+                    push true push LENGTH push PAYLOAD call Item.build pop put built
+                again:
+                    goto again
+                }
+            })",
+                                                  pressure),
+                           {.options = pressure.options, .environment = pressure.environment}),
+                  "freed\n")
+            << testing::PrintToString(pressure.options) << testing::PrintToString(pressure.environment);
+    }
+}
+
 TEST(Collector, GivesUpOnNativeCodeThatNeverChecks) {
     const test::Result result =
         inspect(R"(
