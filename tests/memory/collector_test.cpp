@@ -307,34 +307,45 @@ const std::string kItems = R"(
         }
     })";
 
-// The code with the pressure's numbers in place of LENGTH and PAYLOAD.
-std::string underPressure(const std::string& code, const Pressure& pressure) {
-    const std::string withLength = std::regex_replace(code, std::regex("LENGTH"), std::to_string(pressure.length));
-    return std::regex_replace(withLength, std::regex("PAYLOAD"), std::to_string(pressure.payload));
+// The output of the program, with the pressure's numbers in place of LENGTH and PAYLOAD.
+std::string outputUnder(const Pressure& pressure, const std::string& body, const std::string& classes = "") {
+    const auto numbered = [&](std::string text) {
+        text = std::regex_replace(text, std::regex("LENGTH"), std::to_string(pressure.length));
+        return std::regex_replace(text, std::regex("PAYLOAD"), std::to_string(pressure.payload));
+    };
+    return outputOf(numbered(body), kItems + numbered(classes),
+                    {.options = pressure.options, .environment = pressure.environment});
+}
+
+// Prints "freed" when the first collection after `dropping` frees all that has been allocated since `setup`.
+std::string freedAfter(const std::string& setup, const std::string& dropping) {
+    return setup + R"(
+        push 1 push PAYLOAD call Item.build pop
+        call System.gc call System.freeMemory istore before
+        )" +
+           dropping + R"(
+        call System.gc call System.freeMemory load before isub istore gained
+        load gained ifge freed
+        print "kept " load gained ineg println int return
+    freed:
+        println "freed")";
+}
+
+std::string describe(const Pressure& pressure) {
+    return testing::PrintToString(pressure.options) + testing::PrintToString(pressure.environment);
 }
 
 TEST(Roots, AListThatTheCallerPopsIsFreedByTheNextCollection) {
     for (const Pressure& pressure : kPressures) {
-        EXPECT_EQ(outputOf(underPressure(R"(
-            push 1 push PAYLOAD call Item.build pop
-            call System.gc call System.freeMemory istore before
-            push LENGTH push PAYLOAD call Item.build pop
-            call System.gc call System.freeMemory load before isub istore gained
-            load gained ifge freed
-            print "kept " load gained ineg println int return
-        freed:
-            println "freed")",
-                                         pressure),
-                           kItems, {.options = pressure.options, .environment = pressure.environment}),
-                  "freed\n")
-            << testing::PrintToString(pressure.options) << testing::PrintToString(pressure.environment);
+        EXPECT_EQ(outputUnder(pressure, freedAfter("", "push LENGTH push PAYLOAD call Item.build pop")), "freed\n")
+            << describe(pressure);
     }
 }
 
 // The list's head is the first word of the operand stack; the exception takes its place, and its copies lie above.
 TEST(Roots, AProgramThatRunsOutOfMemoryRecoversInItsHandler) {
     for (const Pressure& pressure : kPressures) {
-        EXPECT_EQ(outputOf(underPressure(R"(
+        EXPECT_EQ(outputUnder(pressure, R"(
             try {
                 push null
             again:
@@ -345,11 +356,9 @@ TEST(Roots, AProgramThatRunsOutOfMemoryRecoversInItsHandler) {
             } catch OutOfMemoryException {
                 pop push 200000 newarray byte arraylength println int
                 push LENGTH push PAYLOAD call Item.build pop println "recovered"
-            })",
-                                         pressure),
-                           kItems, {.options = pressure.options, .environment = pressure.environment}),
+            })"),
                   "200000\nrecovered\n")
-            << testing::PrintToString(pressure.options) << testing::PrintToString(pressure.environment);
+            << describe(pressure);
     }
 }
 
@@ -357,20 +366,11 @@ TEST(Roots, AProgramThatRunsOutOfMemoryRecoversInItsHandler) {
 // The word below the popped one is what it stores next, so nothing overwrites that one.
 TEST(Roots, AThreadStoppedForACollectionKeepsNothingThatItPopped) {
     for (const Pressure& pressure : kPressures) {
-        EXPECT_EQ(outputOf(underPressure(R"(
-            create Spinner call Threads.startDaemon pop
-            push 1 push PAYLOAD call Item.build pop
-            call System.gc call System.freeMemory istore before
-            get Spinner.start call Count.add
-        wait:
-            get Spinner.built ifeq wait
-            call System.gc call System.freeMemory load before isub istore gained
-            load gained ifge freed
-            print "kept " load gained ineg println int return
-        freed:
-            println "freed")",
-                                         pressure),
-                           kItems + underPressure(R"(
+        EXPECT_EQ(outputUnder(pressure, freedAfter("create Spinner call Threads.startDaemon pop", R"(
+                                get Spinner.start call Count.add
+                            wait:
+                                get Spinner.built ifeq wait)"),
+                              R"(
             class Spinner extends Thread {
                 static Count start
                 static boolean built
@@ -381,11 +381,9 @@ TEST(Roots, AThreadStoppedForACollectionKeepsNothingThatItPopped) {
                 again:
                     goto again
                 }
-            })",
-                                                  pressure),
-                           {.options = pressure.options, .environment = pressure.environment}),
+            })"),
                   "freed\n")
-            << testing::PrintToString(pressure.options) << testing::PrintToString(pressure.environment);
+            << describe(pressure);
     }
 }
 
