@@ -136,9 +136,7 @@ bool ExecuteJava(uint8_t* pc, ExecEnv* ee) {
     return !exceptionOccurred(ee);
 }
 
-void raiseAt(const Cell* ip, stack_item* optop, const char* exception, const char* detail, JavaFrame* frame,
-             ExecEnv* ee) {
-    frame->optop = optop;
+void raiseAt(const Cell* ip, const char* exception, const char* detail, JavaFrame* frame, ExecEnv* ee) {
     frame->lastpc = ip->pc;
     SignalError(ee, exception, detail);
 }

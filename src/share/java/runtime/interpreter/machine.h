@@ -143,8 +143,10 @@ struct Machine : OperandStack {
 
     // ---- Exceptions and calls into the runtime ----
 
+    // Caught or not, the exception takes the frame's operands with it; and making it may collect.
     INLINE Flow raise(const char* exception, const char* detail = nullptr) {
-        raiseAt(ip, flush(), exception, detail, frame, ee);
+        frame->optop = frame->ostack;
+        raiseAt(ip, exception, detail, frame, ee);
         return Flow::Leave;
     }
     INLINE Flow raiseNullPointer() { return raise("java/lang/NullPointerException"); }

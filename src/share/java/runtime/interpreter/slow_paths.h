@@ -14,8 +14,7 @@ inline const methodtable* methodTableFor(const Handle* receiver) {
 
 // ---- execute.cpp: these take over from the handler, and leave the machine's state in the frames ----
 
-[[gnu::cold]] void raiseAt(const Cell* ip, stack_item* optop, const char* exception, const char* detail,
-                           JavaFrame* frame, ExecEnv* ee);
+[[gnu::cold]] void raiseAt(const Cell* ip, const char* exception, const char* detail, JavaFrame* frame, ExecEnv* ee);
 // Passes the safe point on the way to a branch's target.
 [[gnu::cold]] void pollAt(const Cell* target, stack_item* optop, JavaFrame* frame, ExecEnv* ee);
 void callInvoker(methodblock* mb, stack_item* args, ExecEnv* ee, const Attention* attention);
