@@ -31,8 +31,8 @@ const Attention* ownAttention() {
     return self ? &self->attention : &kNeverAlert;
 }
 
-// Where many operands have been dropped at once, or before the thread may be stopped, the driver overwrites the dead
-// stack below it, so that no frame of a later call can show the collector an old reference.
+// Before the thread may stop for a collection, the dead stack below goes, so that no frame of the calls on the way
+// shows the collector an old reference.
 void poll(ExecEnv* ee) {
     if (!ownAttention()->load(std::memory_order_relaxed)) return;
     scrubDeadStack();
@@ -99,7 +99,7 @@ bool catchException(ExecEnv* ee) {
         frame->returnpc = handler;
         exceptionClear(ee);
         if (tracing()) tracePosition("Catch at", handler, frame->current_method);
-        scrubDeadStack();
+        scrubDeadStack();  // where the frames that are gone left what they held
         return true;
     }
     return false;
