@@ -14,6 +14,7 @@
 #include "memory/gc.h"
 #include "panic.h"
 #include "threads/queue.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -172,12 +173,19 @@ Handle* collectAndPlace(uint32_t methods, uint32_t size) {
     return nullptr;
 }
 
-[[gnu::noinline]] Handle* allocateSlowly(uint32_t methods, uint32_t size) {
+[[gnu::noinline]] Handle* placeSlowly(uint32_t methods, uint32_t size) {
     ProfiledCollections profiled;
     SysMonitorLock lock(heapLock);
     if (stressed()) collect(kCompactAlways);
     Handle* handle = place(methods, size);
     return handle ? handle : collectAndPlace(methods, size);
+}
+
+[[gnu::noinline]] Handle* allocateSlowly(uint32_t methods, uint32_t size) {
+    Handle* handle = placeSlowly(methods, size);
+    // The slow path goes deeper than the fast one ever does, and what it leaves there would stay for long.
+    scrubDeadStack();
+    return handle;
 }
 
 inline Handle* allocate(uint32_t methods, uint32_t bytes) {
