@@ -17,22 +17,38 @@ namespace koda {
 
 using FutexWord = std::atomic<uint32_t>;
 
-// A moment on the monotonic clock, or never.
+// A moment on the monotonic clock, or never. Its time stays off the stack while it can: a count of nanoseconds may
+// look like an address, and the collector reads the stacks of waiting threads word by word.
 class Deadline {
   public:
     explicit Deadline(uint32_t milliseconds = kForever) : never_(milliseconds == kForever) {
         if (never_) return;
-        clock_gettime(CLOCK_MONOTONIC, &time_);
-        int64_t nanoseconds = time_.tv_nsec + int64_t{milliseconds} * 1'000'000;
-        time_.tv_sec += nanoseconds / 1'000'000'000;
-        time_.tv_nsec = nanoseconds % 1'000'000'000;
+        if (!spareInUse) {
+            spareInUse = owner_ = true;
+            time_ = &spare;
+        }
+        clock_gettime(CLOCK_MONOTONIC, time_);
+        time_->tv_nsec += int64_t{milliseconds % 1000} * 1'000'000;
+        time_->tv_sec += milliseconds / 1000 + time_->tv_nsec / 1'000'000'000;
+        time_->tv_nsec %= 1'000'000'000;
     }
+    ~Deadline() {
+        if (owner_) spareInUse = false;
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
 
-    const timespec* time() const { return never_ ? nullptr : &time_; }
+    const timespec* time() const { return never_ ? nullptr : time_; }
 
   private:
+    // One for each thread; a deadline made while it is taken keeps its time in itself.
+    static constinit inline thread_local timespec spare{};
+    static constinit inline thread_local bool spareInUse = false;
+
     bool never_;
-    timespec time_{};
+    bool owner_ = false;
+    timespec own_{};
+    timespec* time_ = &own_;
 };
 
 // Sleeps while the word holds the value, and may return early for no reason. False once the deadline has passed.
