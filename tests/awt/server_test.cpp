@@ -144,6 +144,15 @@ TEST(Server, EveryNativeRefusesAHandleOfAnotherClassAsIfItWereNull) {
     }
 }
 
+// Without dispatch, a request reaches its native on an object of any class, which has no server to wait for.
+TEST(Server, RefusesARequestOnAnObjectThatIsNoServer) {
+    EXPECT_EQ(runInScene(R"(
+        try { push "text" get Scene.window invokenonvirtual WServer.windowHeight println int }
+        catch NullPointerException { pop println "refused" }
+        get Scene.window call Window.getHeight println int)"),
+              "refused\n300\n");
+}
+
 TEST(Server, ServesACallerThatHoldsItsMonitorAnyNumberOfTimes) {
     EXPECT_EQ(runInScene(R"(
         for holds 0 4 {

@@ -18,6 +18,8 @@ template <Request request, class Block, const char* name, class Result, class...
 struct RequestFunction<request, Block, name, Result(Arguments...)> {
     static Result call(Hawt_WServer* hawt, Arguments... arguments) {
         Operation operation({name, kRequestSource}, hawt, arguments...);
+        // An object of another class, reached without dispatch, has no server that would ever take the request.
+        if (!operation.require(hawt)) return Result();
         Block block{hawt, arguments...};
         perform(request, hawt, &block);
         if constexpr (!std::is_void_v<Result>) {
