@@ -7,15 +7,17 @@ namespace {
 // A client that makes requests one after another posts the next within this time, and waking a sleeper costs as much.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
 
-thread_local WaitHook waitHook = nullptr;
+// One for all threads: a client whose threads stop for one another must see each of them blocked, not only the
+// thread that owns the windows, or one that waits here for that thread's answer would hold up all the others.
+std::atomic<WaitHook> waitHook = nullptr;
 
 }  // namespace
 
-void setWaitHook(WaitHook hook) { waitHook = hook; }
+void setWaitHook(WaitHook hook) { waitHook.store(hook, std::memory_order_release); }
 
 void block(void (*wait)(void*), void* context) {
-    if (waitHook) {
-        waitHook(wait, context);
+    if (const WaitHook hook = waitHook.load(std::memory_order_acquire)) {
+        hook(wait, context);
     } else {
         wait(context);
     }

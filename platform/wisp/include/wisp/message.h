@@ -158,8 +158,8 @@ bool postMessage(Queue queue, uint32_t code, Param mp1 = {}, Param mp2 = {});
 uint32_t startTimer(Window window, uint32_t id, uint32_t milliseconds);
 bool stopTimer(Window window, uint32_t id);
 
-// Whenever the calling thread has to block inside Wisp, nested loops included, Wisp calls the hook instead, and the
-// hook calls `wait(context)` once. No window procedure runs inside `wait`.
+// Whenever a thread has to block inside Wisp, nested loops included, Wisp calls the hook instead, and the hook calls
+// `wait(context)` once. No window procedure runs inside `wait`. The hook serves every thread.
 using WaitHook = void (*)(void (*wait)(void* context), void* context);
 void setWaitHook(WaitHook hook);
 
