@@ -387,6 +387,43 @@ TEST(Roots, AThreadStoppedForACollectionKeepsNothingThatItPopped) {
     }
 }
 
+// Every few levels the next frame needs a chunk of its own, and each time a thread has just ended, so that making the
+// chunk takes the lock of the stacks that wait to be freed: a place where the caller may stop for a collection while
+// its arguments are in no frame yet. Under stress it collects there.
+TEST(Roots, ACallsArgumentsSurviveWhileItsFrameGetsANewChunk) {
+    const std::string kDeep = R"(
+        class Quick extends Thread { public void run() {} }
+        class Deep {
+            int level
+            int[] payload
+
+            static Deep make(int level) {
+                new Deep dup load level put level dup push 4 newarray int put payload
+                dup get payload push 3 load level iastore areturn
+            }
+
+            static int descend(Deep mine, int level) {
+                push 5 newarray int pop push 5 newarray int pop
+                load mine get level load level if_icmpne wrong
+                load mine get payload push 3 iaload load level if_icmpne wrong
+                load level push 48 if_icmpge bottom
+                create Quick call Threads.runToEnd
+                load level push 1 iadd call make load level push 1 iadd call descend push 1 iadd ireturn
+            bottom:
+                push 0 ireturn
+            wrong:
+                push -1000 ireturn
+                locals 255 stack 255
+            }
+        })";
+    for (const test::Strings& environment : {test::Strings{}, test::Strings{"KODA_GC_STRESS=1"}}) {
+        EXPECT_EQ(
+            outputOf("push 0 call Deep.make push 0 call Deep.descend println int", kDeep, {.environment = environment}),
+            "48\n")
+            << testing::PrintToString(environment);
+    }
+}
+
 TEST(Collector, GivesUpOnNativeCodeThatNeverChecks) {
     const test::Result result =
         inspect(R"(

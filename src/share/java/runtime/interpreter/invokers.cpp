@@ -24,7 +24,10 @@ JavaFrame* enterMethod(methodblock* mb, int args_size, ExecEnv* ee) {
 
     if (!frameFits(mb, vars, chunk)) [[unlikely]] {
         if (chunk->stack_so_far >= JavaStackSize && raiseStackOverflow(ee)) return nullptr;
+        // Making a chunk may stop the thread, and the arguments are in no frame yet.
+        caller->optop = vars + args_size;
         chunk = nextChunk(ee, chunk);
+        caller->optop = vars;
         std::copy_n(vars, args_size, chunk->data);
         vars = chunk->data;
     }

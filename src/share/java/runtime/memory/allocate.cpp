@@ -30,7 +30,6 @@ constexpr int kMostFinalizationRounds = 100;
 
 AllocationRun sharedRun;  // Guarded by heapLock. For the threads that have no record.
 
-// A switch for tests: every allocation collects and compacts.
 bool stressed() {
     static const bool on = java_getenv("KODA_GC_STRESS");
     return on;
@@ -202,6 +201,15 @@ inline Handle* allocate(uint32_t methods, uint32_t bytes) {
 void retireRun(AllocationRun& run) {
     retireBlocks(run);
     run.next_handle = run.handle_limit = nullptr;
+}
+
+void initializeCollectionStress() {
+    if (stressed()) {
+        collectAtStopPoints([] {
+            ProfiledCollections profiled;
+            collect(kCompactAlways);
+        });
+    }
 }
 
 void retireAllRuns() {

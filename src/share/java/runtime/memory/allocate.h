@@ -7,3 +7,6 @@
 void retireRun(AllocationRun& run);
 // Then every block has its own header, and FreeMemoryCtr is exact. The world is stopped.
 void retireAllRuns();
+
+// Under KODA_GC_STRESS, every allocation collects and compacts, and so does every place where a thread may stop.
+void initializeCollectionStress();

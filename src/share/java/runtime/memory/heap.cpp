@@ -3,6 +3,7 @@
 
 #include "alloc.h"
 #include "koda/memory.h"
+#include "memory/allocate.h"
 #include "monitor.h"
 #include "panic.h"
 #include "threads/thin_lock.h"
@@ -42,6 +43,7 @@ void InitializeAlloc(uint32_t size) {
 
     initThinLocks({heap.hpool, heap.hpoollimit});
     monitorRegister(&heapLock, "Heap lock");
+    initializeCollectionStress();
 }
 
 int32_t TotalMemory() { return static_cast<int32_t>(heap.TotalMemoryCtr); }

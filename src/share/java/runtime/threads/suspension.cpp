@@ -24,6 +24,22 @@ constexpr uint32_t kSafePointPatience = 4999;  // milliseconds that a thread get
 constinit thread_local int systemLocks = 0;  // the caller's holds on registered monitors
 int worldStops = 0;                          // Guarded by threadQueueLock. The depth of sysThreadSingle.
 
+void (*stopPointCollection)() = nullptr;  // Set before a second thread runs, and never changed again.
+constinit thread_local bool collectingAtStopPoint = false;
+
+// A collection, under stress, where the caller could stop for one. Its attention word stays set, so that the
+// interpreter reaches the next safe point too.
+void stopPoint() {
+    if (!stopPointCollection) [[likely]]
+        return;
+    sys_thread_t* self = currentThreadRecord;
+    if (!self || systemLocks != 0 || collectingAtStopPoint) return;
+    collectingAtStopPoint = true;
+    stopPointCollection();
+    collectingAtStopPoint = false;
+    self->attention = 1;
+}
+
 // ---- The thread's own side ----
 
 // Stacks hold the sanitizers' red zones and words that were never written. The reads are volatile so that they do not
@@ -136,7 +152,12 @@ void scrubDeadStack() {
 
 BlockingRegion::BlockingRegion() {
     sys_thread_t* self = currentThreadRecord;
-    if (self && self->region_depth++ == 0) enterRegion(*self);
+    if (!self || self->region_depth++ > 0) return;
+    // Outside the region, for the collector must not count as stopped.
+    --self->region_depth;
+    stopPoint();
+    ++self->region_depth;
+    enterRegion(*self);
 }
 
 BlockingRegion::~BlockingRegion() {
@@ -149,10 +170,15 @@ BlockingRegion::~BlockingRegion() {
 
 void awaitStart(sys_thread_t& self) { leaveRegion(self); }
 
-void noteSystemLockRequested() { ++systemLocks; }
+void collectAtStopPoints(void (*collection)()) { stopPointCollection = collection; }
+
+void noteSystemLockRequested() {
+    if (systemLocks == 0) stopPoint();
+    ++systemLocks;
+}
 
 void noteSystemLockReleased() {
-    --systemLocks;
+    if (--systemLocks == 0) stopPoint();
     if (callerIsSuspended()) sysThreadCheck(currentThreadRecord);
 }
 
@@ -161,7 +187,10 @@ bool callerIsSuspended() {
 }
 
 int sysThreadCheck(sys_thread_t* self) {
-    if (!self || !self->suspendreq) return SYS_OK;
+    if (!self || !self->suspendreq) {
+        if (self && self == currentThreadRecord) stopPoint();  // as the region below is one
+        return SYS_OK;
+    }
     diagnose("ThreadCheck: Suspending thread %d\n", self->koda_thread_id);
     {
         BlockingRegion safePoint;

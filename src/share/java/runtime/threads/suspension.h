@@ -25,6 +25,12 @@ void scrubDeadStack();
 void noteSystemLockRequested();
 void noteSystemLockReleased();
 
+// Collection stress (KODA_GC_STRESS) installs a collection here. From then on each place where a thread could stop
+// for another's collection runs one itself, when it holds no registered monitor: each BlockingRegion, each request and
+// last release of a registered monitor, each safe point, and so each taken branch, call and return. A root that is
+// missed at any such place shows at once, and every time.
+void collectAtStopPoints(void (*collection)());
+
 // Whether the caller, who is inside a BlockingRegion, will stay there until it is resumed.
 bool callerIsSuspended();
 
