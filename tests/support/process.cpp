@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -79,6 +80,12 @@ void resetChildState() {
     setrlimit(RLIMIT_CORE, &noCoreFiles);
 }
 
+// A program that collects at every step, as under the stress run, takes many times as long.
+std::chrono::milliseconds stretched(std::chrono::milliseconds timeout) {
+    constexpr int kStressFactor = 10;
+    return std::getenv("KODA_GC_STRESS") ? timeout * kStressFactor : timeout;
+}
+
 }  // namespace
 
 std::string withoutCarriageReturns(std::string text) {
@@ -96,7 +103,7 @@ std::ostream& operator<<(std::ostream& stream, const Result& result) {
 
 Result run(const Command& command) { return Child(command).wait(); }
 
-Child::Child(const Command& command) : unsent_(command.input), timeout_(command.timeout) {
+Child::Child(const Command& command) : unsent_(command.input), timeout_(stretched(command.timeout)) {
     std::signal(SIGPIPE, SIG_IGN);
     const Strings environment = environmentWith(command.environment);
     const std::vector<char*> argv = pointersTo(command.arguments);
