@@ -159,6 +159,9 @@ class Desktop {
     // Another program has destroyed a window of ours. To the program that is a close by the user, and the desktop
     // shows the window afresh for as long as the program keeps it. SDL2 sends its wake-ups to its newest window, and
     // to the anchor while there is no other, so neither may stay behind.
+    //
+    // The frame shown afresh is not minimised, whatever SDL2 said last: it reports the destroyed window minimised, and
+    // the restore that follows comes only once the window is gone.
     void forget(uint64_t desktopId) {
         if (desktopId == desktopIdOf(anchor_)) {
             destroyWithoutWaiting(std::exchange(anchor_, createAnchor()));
@@ -167,10 +170,12 @@ class Desktop {
         const auto found = std::ranges::find(windows_, desktopId, &NativeWindow::desktopId);
         if (found == windows_.end()) return;
         const Window window = found->window();
-        const bool frame = found->isFrame(), minimized = found->isMinimized();
+        const bool frame = found->isFrame();
         windows_.erase(found);
-        if (minimized) feedMinimize(window, false);
-        if (frame) feedClose(window);
+        if (frame) {
+            feedMinimize(window, false);
+            feedClose(window);
+        }
         refreshWanted = true;
     }
 

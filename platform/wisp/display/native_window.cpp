@@ -92,8 +92,6 @@ NativeWindow::~NativeWindow() {
 
 uint32_t NativeWindow::id() const { return native_ ? SDL_GetWindowID(native_) : 0; }
 
-bool NativeWindow::isMinimized() const { return native_ && SDL_GetWindowFlags(native_) & SDL_WINDOW_MINIMIZED; }
-
 Box NativeWindow::boxOnDesktop() const {
     SDL_Rect rect{};
     SDL_GetWindowPosition(native_, &rect.x, &rect.y);

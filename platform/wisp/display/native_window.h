@@ -18,7 +18,6 @@ class NativeWindow {
     uint32_t id() const;
     uint64_t desktopId() const { return desktopId_; }
     bool isFrame() const { return known_.frameStyle.has_value(); }
-    bool isMinimized() const;
 
     // Does what the program has asked for since the last call.
     void follow(const SceneWindow& wanted);
