@@ -84,7 +84,7 @@ class Desktop {
         });
         for (const SceneWindow& wanted : scene.windows) {
             NativeWindow* native = find(wanted.window);
-            if (!native) native = &windows_.emplace_back(wanted, find(wanted.owner));
+            if (!native) native = &show(wanted, scene);
             native->follow(wanted);
             native->showChanges();
         }
@@ -92,6 +92,18 @@ class Desktop {
             SDL_SetCursor(scene.shape == PointerShape::kText ? textCursor_ : SDL_GetDefaultCursor());
         }
         if (std::exchange(alarms_, scene.alarms) != scene.alarms) ringBell(anchor_);
+    }
+
+    // A window may be new to the desktop only because its old one is gone, destroyed by another program, and the
+    // windows that it owns are still transient for that. They turn to the new one before it has its title, by which
+    // others find it.
+    NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
+        NativeWindow& native = windows_.emplace_back(wanted, find(wanted.owner));
+        for (const SceneWindow& other : scene.windows) {
+            NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
+            if (owned) owned->beTransientFor(native);
+        }
+        return native;
     }
 
     void handle(const SDL_Event& event) {
