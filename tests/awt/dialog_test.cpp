@@ -173,22 +173,29 @@ std::string property(const VirtualDesktop& desktop, const std::string& window, c
     return out;
 }
 
+// Shows a frame, what `others` shows in it, and a modal question, whose answer it prints; then it asks for a file, and
+// prints whether that was cancelled, and ends.
+Command questionAndFile(const VirtualDesktop& desktop, const ScratchDir& scratch, const std::string& frame,
+                        const std::string& question, const std::string& others = "") {
+    const std::string showFrame = "new Frame dup call WServer.open push \"" + frame +
+                                  "\" push 400 push 300 call Frame.<init>(WServer, String, int, int) astore frame";
+    const std::string ask = "new MessageDialog dup aload frame push \"" + question +
+                            "\" push \"Sure?\" push 2 push 2 push true push \"Yes\" push \"No\" push null";
+    return vmCommand(withTestClasses(mainClass(showFrame + " aload frame call Frame.show " + others + ask + R"(
+        call MessageDialog.<init> call MessageDialog.show print "answer " println int
+        new FileDialog dup aload frame push "Pick one" call FileDialog.<init> push null call FileDialog.chooseFile
+        ifne chosen println "cancelled"
+    chosen:
+        push 0 call System.exit)")),
+                     {.environment = desktop.environment(), .directory = scratch.path()});
+}
+
 // The dialogs have a dialog's border, and the titles of all windows are written in the encoding of each property.
 // The desktop treats a dialog that another program destroys as closed by its user.
 TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
     const VirtualDesktop desktop;
     const ScratchDir scratch;
-    Child vm(vmCommand(withTestClasses(mainClass(R"(
-        new Frame dup call WServer.open push "Caf\u00e9 cr\u00e8me" push 400 push 300
-        call Frame.<init>(WServer, String, int, int) astore frame
-        aload frame call Frame.show
-        new MessageDialog dup aload frame push "Qu\u00e9stion" push "Sure?" push 2 push 2 push true push "Yes" push "No"
-        push null call MessageDialog.<init> call MessageDialog.show print "answer " println int
-        new FileDialog dup aload frame push "Pick one" call FileDialog.<init> push null call FileDialog.chooseFile
-        ifne chosen println "cancelled"
-    chosen:
-        push 0 call System.exit)")),
-                       {.environment = desktop.environment(), .directory = scratch.path()}));
+    Child vm(questionAndFile(desktop, scratch, R"(Caf\u00e9 cr\u00e8me)", R"(Qu\u00e9stion)"));
     const std::string frame = desktop.activate("Caf.* cr.*me");
     EXPECT_EQ(property(desktop, frame, "WM_NAME", true),
               "WM_NAME(STRING) = 0x43, 0x61, 0x66, 0xe9, 0x20, 0x63, 0x72, 0xe8, 0x6d, 0x65");
@@ -217,6 +224,46 @@ TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
     const std::string chooser = desktop.activate("Pick one");
     EXPECT_EQ(property(desktop, chooser, "WM_TRANSIENT_FOR"), transient);
     EXPECT_EQ(property(desktop, chooser, "_NET_WM_WINDOW_TYPE"), dialogType);
+    desktop.user({"windowclose", chooser});
+    const Result result = vm.wait().plain();
+    EXPECT_EQ(result.out, "answer 2\ncancelled\n");
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// When another program destroys a frame, its dialogs turn to the window that the frame comes back as: modeless and
+// modal ones and the file dialog, and a dialog that comes back itself.
+TEST(Desktop, DialogsFollowTheirFrameWhenItComesBack) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(questionAndFile(desktop, scratch, "Owner", "Tight", R"(
+        new MessageDialog dup aload frame push "Loose" push "Now" push 0 push 1 push false push null push null
+        push null call MessageDialog.<init> call MessageDialog.show pop
+    )"));
+    const auto transientFor = [&](const std::string& dialog) {
+        const std::string text = property(desktop, dialog, "WM_TRANSIENT_FOR");
+        const size_t hash = text.rfind("# ");
+        return hash == std::string::npos ? text : std::to_string(std::stoul(text.substr(hash + 2), nullptr, 16));
+    };
+
+    const std::string first = desktop.find("Owner"), loose = desktop.find("Loose"), tight = desktop.find("Tight");
+    EXPECT_EQ(transientFor(loose), first);
+    EXPECT_EQ(transientFor(tight), first);
+    desktop.user({"windowclose", first});
+    const std::string second = desktop.find("Owner");
+    ASSERT_NE(second, first);
+    EXPECT_EQ(transientFor(loose), second);
+    EXPECT_EQ(transientFor(tight), second);
+
+    desktop.user({"windowclose", tight});
+    ASSERT_TRUE(vm.waitForOutput("answer 2")) << vm.out() << vm.err();
+    const std::string chooser = desktop.find("Pick one");
+    EXPECT_EQ(transientFor(chooser), second);
+    EXPECT_EQ(transientFor(desktop.find("Tight")), second);
+    desktop.user({"windowclose", second});
+    const std::string third = desktop.find("Owner");
+    ASSERT_NE(third, second);
+    for (const std::string& dialog : {chooser, loose, desktop.find("Tight")}) EXPECT_EQ(transientFor(dialog), third);
+
     desktop.user({"windowclose", chooser});
     const Result result = vm.wait().plain();
     EXPECT_EQ(result.out, "answer 2\ncancelled\n");

@@ -306,5 +306,62 @@ TEST(Desktop, AWindowThatAnotherProgramDestroysIsClosedByTheUser) {
     EXPECT_THAT(scratch.read(trace), testing::HasSubstr("wisp: the desktop refused request 4.0 on 0x"));
 }
 
+// A frame that another program destroys comes back taking the pointer as before, in its windows and its controls:
+// each time, and also when the user had minimised it first.
+TEST(Desktop, AFrameThatComesBackTakesClicks) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    const std::string program = withTestClasses(mainClass(R"(
+        new Comeback dup call WServer.open call Comeback.<init>(WServer) astore frame
+        new Recorder dup aload frame push 0 call Color.of push 1 push 1 call Window.<init>(Frame, Color, int, int)
+        astore window
+        aload window push 10 push 20 push 200 push 100 call Component.place
+        new Pressed dup aload window push "Press" call Button.<init>(Window, String)
+        push 100 push 10 push 80 push 30 call Component.place
+        aload frame call Frame.show)") +
+                                                R"(
+        public class Comeback extends Frame {
+            static int quits
+            public <init>(WServer server) {
+                load this load server push "Comeback" push 300 push 200 call Frame.<init>(WServer, String, int, int)
+            }
+            public void handleQuit() {
+                get quits push 1 iadd dup put quits dup print "quit " println int
+                push 3 if_icmplt done
+                push 0 call System.exit
+            done:
+            }
+        }
+        public class Pressed extends Button {
+            static int presses
+            public void selected(Component button, int position) {
+                get presses push 1 iadd dup put presses print "pressed " println int
+            }
+        })");
+    Child vm(vmCommand(program, {.environment = desktop.environment(), .directory = scratch.path()}));
+
+    // Each round clicks the window at a point of its own, then the button.
+    const auto clickBoth = [&](const std::string& id, int round) {
+        desktop.user({"mousemove", "--window", id, std::to_string(40 + round), "60", "click", "1"});
+        ASSERT_TRUE(vm.waitForOutput("down " + std::to_string(30 + round) + " 40 0")) << vm.out() << vm.err();
+        desktop.user({"mousemove", "--window", id, "150", "45", "click", "1"});
+        ASSERT_TRUE(vm.waitForOutput("pressed " + std::to_string(round + 1))) << vm.out() << vm.err();
+    };
+    const std::string first = desktop.activate("Comeback");
+    ASSERT_NO_FATAL_FAILURE(clickBoth(first, 0));
+    desktop.user({"windowclose", first});
+    ASSERT_TRUE(vm.waitForOutput("quit 1")) << vm.out() << vm.err();
+    const std::string second = desktop.activate("Comeback");
+    EXPECT_NE(second, first);
+    ASSERT_NO_FATAL_FAILURE(clickBoth(second, 1));
+    desktop.user({"windowminimize", "--sync", second, "windowclose", second});
+    ASSERT_TRUE(vm.waitForOutput("quit 2")) << vm.out() << vm.err();
+    ASSERT_NO_FATAL_FAILURE(clickBoth(desktop.activate("Comeback"), 2));
+    desktop.user({"key", "alt+F4"});
+
+    const Result result = vm.wait().plain();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
 }  // namespace
 }  // namespace test

@@ -50,8 +50,12 @@ std::string VirtualDesktop::user(const Strings& arguments) const {
     return result.out;
 }
 
+std::string VirtualDesktop::find(const std::string& title) const {
+    return user({"search", "--sync", "--onlyvisible", "--limit", "1", "--name", '^' + title + '$'});
+}
+
 std::string VirtualDesktop::activate(const std::string& title) const {
-    const std::string id = user({"search", "--sync", "--onlyvisible", "--limit", "1", "--name", '^' + title + '$'});
+    const std::string id = find(title);
     user({"windowactivate", "--sync", id});
     return id;
 }

@@ -84,7 +84,7 @@ class Desktop {
         });
         for (const SceneWindow& wanted : scene.windows) {
             NativeWindow* native = find(wanted.window);
-            if (!native) native = &windows_.emplace_back(wanted, find(wanted.owner));
+            if (!native) native = &show(wanted, scene);
             native->follow(wanted);
             native->showChanges();
         }
@@ -92,6 +92,18 @@ class Desktop {
             SDL_SetCursor(scene.shape == PointerShape::kText ? textCursor_ : SDL_GetDefaultCursor());
         }
         if (std::exchange(alarms_, scene.alarms) != scene.alarms) ringBell(anchor_);
+    }
+
+    // A window may be new to the desktop only because its old one is gone, destroyed by another program, and the
+    // windows that it owns are still transient for that. They turn to the new one before it has its title, by which
+    // others find it.
+    NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
+        NativeWindow& native = windows_.emplace_back(wanted, find(wanted.owner));
+        for (const SceneWindow& other : scene.windows) {
+            NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
+            if (owned) owned->beTransientFor(native);
+        }
+        return native;
     }
 
     void handle(const SDL_Event& event) {
@@ -159,6 +171,9 @@ class Desktop {
     // Another program has destroyed a window of ours. To the program that is a close by the user, and the desktop
     // shows the window afresh for as long as the program keeps it. SDL2 sends its wake-ups to its newest window, and
     // to the anchor while there is no other, so neither may stay behind.
+    //
+    // The frame shown afresh is not minimised, whatever SDL2 said last: it reports the destroyed window minimised, and
+    // the restore that follows comes only once the window is gone.
     void forget(uint64_t desktopId) {
         if (desktopId == desktopIdOf(anchor_)) {
             destroyWithoutWaiting(std::exchange(anchor_, createAnchor()));
@@ -167,10 +182,12 @@ class Desktop {
         const auto found = std::ranges::find(windows_, desktopId, &NativeWindow::desktopId);
         if (found == windows_.end()) return;
         const Window window = found->window();
-        const bool frame = found->isFrame(), minimized = found->isMinimized();
+        const bool frame = found->isFrame();
         windows_.erase(found);
-        if (minimized) feedMinimize(window, false);
-        if (frame) feedClose(window);
+        if (frame) {
+            feedMinimize(window, false);
+            feedClose(window);
+        }
         refreshWanted = true;
     }
 

@@ -75,7 +75,7 @@ NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner)
     }
     desktopId_ = desktopIdOf(native_);
     setIcon(native_, iconOf(wanted.window));
-    if (owner && owner->native_) SDL_SetWindowModalFor(native_, owner->native_);
+    if (owner) beTransientFor(*owner);
     if (wanted.frameStyle && *wanted.frameStyle & kDialog) markAsDialog(native_);
     SDL_ShowWindow(native_);
     if (wanted.frameStyle) {
@@ -92,7 +92,9 @@ NativeWindow::~NativeWindow() {
 
 uint32_t NativeWindow::id() const { return native_ ? SDL_GetWindowID(native_) : 0; }
 
-bool NativeWindow::isMinimized() const { return native_ && SDL_GetWindowFlags(native_) & SDL_WINDOW_MINIMIZED; }
+void NativeWindow::beTransientFor(const NativeWindow& owner) {
+    if (native_ && owner.native_) SDL_SetWindowModalFor(native_, owner.native_);
+}
 
 Box NativeWindow::boxOnDesktop() const {
     SDL_Rect rect{};

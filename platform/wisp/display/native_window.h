@@ -18,7 +18,9 @@ class NativeWindow {
     uint32_t id() const;
     uint64_t desktopId() const { return desktopId_; }
     bool isFrame() const { return known_.frameStyle.has_value(); }
-    bool isMinimized() const;
+
+    // The desktop keeps this window with its owner's, which may have been made afresh since.
+    void beTransientFor(const NativeWindow& owner);
 
     // Does what the program has asked for since the last call.
     void follow(const SceneWindow& wanted);

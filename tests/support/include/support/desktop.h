@@ -17,7 +17,10 @@ class VirtualDesktop {
     // Runs xdotool with these arguments, and returns its output without the last line end.
     std::string user(const Strings& arguments) const;
 
-    // Waits until a window with this title shows and has the keyboard, and returns its id for `user`.
+    // Waits until a window with this title shows, and returns its id for `user`. The title is a pattern.
+    std::string find(const std::string& title) const;
+
+    // The same, and waits until the window has the keyboard.
     std::string activate(const std::string& title) const;
 
   private:
