@@ -90,6 +90,29 @@ TEST(Startup, ArgumentsThatDoNotFitTheHeapAreAnUncaughtException) {
     }
 }
 
+// Near the size at which the arguments fit, the heap runs out while they are made, or just after, while the first
+// classes that the program uses are initialized. Either way the program fails once, and says so once.
+TEST(Startup, ArgumentsThatNearlyFitTheHeapFailOnce) {
+    test::Strings arguments;
+    for (int i = 1; i <= 3000; ++i) arguments.push_back(std::to_string(i));
+    int failed = 0;
+    for (int heap = 241000; heap <= 243000; heap += 125) {
+        const test::Result result = test::runMain("load args arraylength println int",
+                                                  {.options = {"-ms" + std::to_string(heap)}, .arguments = arguments})
+                                        .plain();
+        if (result.status == 0) {
+            EXPECT_EQ(result.out, "3000\n") << heap;
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(result.status, 1) << heap;
+        EXPECT_EQ(result.out, "Exception in thread \"main\" java.lang.OutOfMemoryException\n") << heap;
+    }
+    // The sizes reach from a heap that the arguments overfill to one in which the program runs.
+    EXPECT_GT(failed, 0);
+    EXPECT_LT(failed, 17);
+}
+
 TEST(Startup, WordsAfterTheClassAreTheProgramsAndOptionsTakeEffect) {
     const test::Result result =
         test::runMain(R"(

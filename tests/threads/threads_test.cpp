@@ -290,4 +290,54 @@ TEST(Threads, DiagReportsTheCountOfUserThreads) {
                               "UTC=2\n.*Thread [0-9]+ normal end, UTC=1\n.*Thread [0-9]+ normal end, UTC=0\n"));
 }
 
+// A loaded thread runs one of these loops while the trusted main thread makes twenty times the heap in garbage, and
+// each collection must stop that thread. Neither loop has a branch, a call or an allocation: each goes round through
+// a handler that catches what its own range throws.
+TEST(SafePoints, AThreadThatCatchesWhatItThrowsInALoopStopsForEveryCollection) {
+    const std::pair<std::string, std::string> loops[] = {
+        {"a constructor that throws itself", "create Thrower pop"},
+        {"a pre-made exception", R"(
+            create IOException astore made
+            push true put running
+            push null
+        start:
+            pop load made athrow
+        end:
+            handler any start end start)"},
+    };
+    const std::string trusted = R"(
+        public class Churn {
+            public static void run() { for i 0 80000 { push 1000 newarray byte pop } println "done" }
+        })";
+    for (const auto& [shape, loop] : loops) {
+        const std::string loaded = R"(
+            class Thrower extends Exception {
+                public <init>() {
+                    load this call Exception.<init>
+                    push true put Looper.running
+                    push null
+                start:
+                    pop aload_0 athrow
+                end:
+                    handler any start end start
+                }
+            }
+            class Looper extends Thread {
+                static boolean running
+                public void run() {)" +
+                                   loop + R"(}
+            }
+            public class Loaded {
+                public <init>() {
+                    load this call Object.<init>
+                    create Looper dup push true call Thread.setDaemon call Thread.start
+                wait:
+                    get Looper.running ifeq wait
+                    call Churn.run
+                }
+            })";
+        EXPECT_EQ(outputOf(test::runLoaded(loaded, trusted, {.options = {"-ms4m"}})), "done\n") << shape;
+    }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "panic.h"
 #include "sys_api.h"
 #include "threads.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -117,8 +118,13 @@ bool runProgram(const CommandLine& line, ExecEnv* ee) {
     methodblock* mb = findMainMethod(cb, shownName.c_str());
     if (!mb) return false;
     Handle* arguments = commandLineArguments(line.arguments, ee);
-    if (arguments) do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
-    if (arguments && (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc))) return true;
+    if (!arguments) {
+        // What was made of them lies in the frames that are gone, where the description would keep it.
+        scrubDeadStack();
+    } else {
+        do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
+        if (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc)) return true;
+    }
     exceptionDescribe(ee);
     return false;
 }

@@ -5,6 +5,7 @@
 #include "alloc.h"
 #include "classes/linker.h"
 #include "exceptions.h"
+#include "objects.h"
 #include "options.h"
 #include "panic.h"
 #include "strid.h"
@@ -64,14 +65,18 @@ methodblock* findStaticInitializer(const ClassClass* cb) {
     return last;
 }
 
-// An exception is described, and the class is ready all the same.
+// An exception is described, and the class is ready all the same. A full heap is no fault of the initializer, and
+// whatever needed the class would run out of memory next: that exception goes on to it, to be handled there or
+// described once, as ThreadDeath goes on undescribed.
 void RunStaticInitializers(ClassClass* cb, ExecEnv* ee) {
     methodblock* initializer = findStaticInitializer(cb);
     if (!initializer) return;
     if (verbose) std::fprintf(stderr, "[Running static initializer for %s]\n", cb->name);
     PreservedException preserved(ee);
     do_execute_java_method(ee, cb, nullptr, nullptr, initializer, true);
-    if (exceptionOccurred(ee)) exceptionDescribe(ee);
+    if (exceptionOccurred(ee) && !isSystemInstance(ee->exception.exc, "java/lang/OutOfMemoryException")) {
+        exceptionDescribe(ee);
+    }
 }
 
 }  // namespace

@@ -88,19 +88,26 @@ void step(ExecEnv* ee, const Attention* attention) {
 }
 
 // Pops frames until one catches the pending exception. False when it reaches the transition frame.
+//
+// A handler may cover what raises, and so loop with neither a branch nor a call: reaching it is a safe point, as a
+// taken branch is. What the safe point posts is raised at the handler, and dispatched in turn.
 bool catchException(ExecEnv* ee) {
-    for (JavaFrame* frame; (frame = ee->current_frame)->current_method; popFrame(ee)) {
+    for (JavaFrame* frame; (frame = ee->current_frame)->current_method;) {
         // Caught or not, the frame's operands are gone; and the search may load classes.
         frame->optop = frame->ostack;
         uint8_t* handler = ProcedureFindThrowTag(frame, ee->exception.exc, frame->lastpc);
-        if (!handler) continue;
+        if (!handler) {
+            popFrame(ee);
+            continue;
+        }
         frame->ostack[0].h = ee->exception.exc;
         frame->optop = frame->ostack + 1;
-        frame->returnpc = handler;
+        frame->lastpc = frame->returnpc = handler;
         exceptionClear(ee);
         if (tracing()) tracePosition("Catch at", handler, frame->current_method);
         scrubDeadStack();  // where the frames that are gone left what they held
-        return true;
+        poll(ee);
+        if (!exceptionOccurred(ee)) return true;
     }
     return false;
 }
