@@ -308,6 +308,34 @@ TEST(CodeVerifier, MakesAConstructorInitializeItsObjectFirst) {
                    });
 }
 
+// Whether a class needs a constructor is asked at every merge of a word that a new instruction made: here, of every
+// register at every instruction in a handler's range. The answer belongs to the class, so each class of a deep line is
+// searched once however long the code is, and not again for the next class that asks.
+TEST(CodeVerifier, SearchesEachAncestorForAConstructorOnce) {
+    constexpr int kDepth = 60, kObjects = 40;
+    const auto keeper = [](const std::string& name, int nops) {
+        std::string text = "class " + name + " { static void f() {";
+        for (int i = 0; i < kObjects; ++i) text += " push null astore o" + std::to_string(i);
+        text += " from:";
+        for (int i = 0; i < kObjects; ++i) text += " new D" + std::to_string(kDepth) + " astore o" + std::to_string(i);
+        for (int i = 0; i < nops; ++i) text += " nop";
+        return text + " to: return  caught: pop return  handler any from to caught } }\n";
+    };
+    std::string text = keeper("Short", 10) + keeper("Long", 400) + "class D1 {}";
+    for (int i = 2; i <= kDepth; ++i)
+        text += " class D" + std::to_string(i) + " extends D" + std::to_string(i - 1) + " {}";
+    Handle* loader = test::newLoader();
+    std::vector<ClassClass*> classes;
+    for (const kasm::ClassFile& file : test::assemble(text)) classes.push_back(test::define(loader, file.bytes));
+    const auto searchesToVerify = [](ClassClass* cb) {
+        const uint64_t before = constructorSearches();
+        EXPECT_EQ(reportOn(cb), "passes") << cb->name;
+        return constructorSearches() - before;
+    };
+    EXPECT_LE(searchesToVerify(classes[0]), kDepth + 1);  // with java/lang/Object, unless it was searched already
+    EXPECT_EQ(searchesToVerify(classes[1]), 0u);
+}
+
 TEST(CodeVerifier, FollowsSubroutinesBackToEachCaller) {
     checkBodies({
         {"jsr s pop return  s: astore r ret r", "Unable to pop operand off an empty stack"},

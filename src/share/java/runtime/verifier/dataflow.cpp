@@ -164,7 +164,8 @@ class Dataflow {
         bool changed = false;
         for (size_t i = 0; i < recorded.size(); ++i) {
             if (incoming[i] == recorded[i]) continue;
-            const Type merged = types_.merge(settled(method_, incoming[i]), settled(method_, recorded[i]));
+            const Type arriving = settled(method_, incoming[i]), held = settled(method_, recorded[i]);
+            const Type merged = arriving == held ? held : types_.merge(arriving, held);
             changed |= std::exchange(recorded[i], merged) != merged;
         }
         return changed;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -118,6 +119,7 @@ class Types {
         std::string name;
         ClassClass* record = nullptr;
         bool missing = false;
+        std::optional<bool> needsConstructor;  // known once the record is found
     };
 
     struct HashReturnAddress {
