@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
 #include <regex>
+#include <thread>
 
 #include "harness.h"
 #include "support/programs.h"
@@ -334,6 +336,35 @@ TEST(CodeVerifier, SearchesEachAncestorForAConstructorOnce) {
     };
     EXPECT_LE(searchesToVerify(classes[0]), kDepth + 1);  // with java/lang/Object, unless it was searched already
     EXPECT_EQ(searchesToVerify(classes[1]), 0u);
+}
+
+// Classes are verified on several threads, which may all ask about the same line at once.
+TEST(CodeVerifier, ThreadsAgreeOnTheConstructorOfADeepClass) {
+    constexpr int kDepth = 100, kThreads = 4;
+    std::string text = "class D1 { <init>() {} }";
+    for (int i = 2; i <= kDepth; ++i)
+        text += " class D" + std::to_string(i) + " extends D" + std::to_string(i - 1) + " {}";
+    Handle* loader = test::newLoader();
+    std::vector<ClassClass*> classes;
+    for (const kasm::ClassFile& file : test::assemble(text)) classes.push_back(test::define(loader, file.bytes));
+    ASSERT_TRUE(test::linkAndVerify(classes.back()));
+    const uint64_t before = constructorSearches();
+    std::latch start(kThreads);
+    std::vector<const ClassClass*> found(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                found[i] = firstWithConstructor(classes.back());
+            });
+        }
+    }
+    EXPECT_THAT(found, testing::Each(classes.front()));
+    EXPECT_LE(constructorSearches() - before, uint64_t{kThreads * kDepth});
+    const uint64_t after = constructorSearches();
+    EXPECT_EQ(firstWithConstructor(classes[kDepth / 2]), classes.front());
+    EXPECT_EQ(constructorSearches(), after);  // every record along the line keeps its answer
 }
 
 TEST(CodeVerifier, FollowsSubroutinesBackToEachCaller) {
