@@ -25,7 +25,10 @@ bool hasUninitialized(std::span<const Type> words) { return std::ranges::any_of(
 class Dataflow {
   public:
     explicit Dataflow(const Method& method)
-        : method_(method), types_(method.types), entries_(method.instructions.size()) {}
+        : method_(method),
+          types_(method.types),
+          entries_(method.instructions.size()),
+          settledObjects_(method.instructions.size()) {}
 
     void run() {
         mergeInto(0, initialState());
@@ -159,12 +162,21 @@ class Dataflow {
         if (mergeRegisters(incoming.registers, recorded->registers)) changed_.insert(target);
     }
 
+    // As settled(), which each merge asks of every word that differs. The answer for a new instruction's object holds
+    // for the whole method, so it is kept.
+    Type settledWord(Type word) {
+        if (!word.isUninitialized() || word == kUninitializedThis) return word;
+        Type& known = settledObjects_[word.extra - 1];
+        if (known == kBogus) known = settled(method_, word);
+        return known;
+    }
+
     // These say whether the record has changed.
     bool mergeWords(const std::vector<Type>& incoming, std::vector<Type>& recorded) {
         bool changed = false;
         for (size_t i = 0; i < recorded.size(); ++i) {
             if (incoming[i] == recorded[i]) continue;
-            const Type arriving = settled(method_, incoming[i]), held = settled(method_, recorded[i]);
+            const Type arriving = settledWord(incoming[i]), held = settledWord(recorded[i]);
             const Type merged = arriving == held ? held : types_.merge(arriving, held);
             changed |= std::exchange(recorded[i], merged) != merged;
         }
@@ -182,6 +194,7 @@ class Dataflow {
     const Method& method_;
     Types& types_;
     std::vector<std::optional<State>> entries_;  // none until the instruction is reached
+    std::vector<Type> settledObjects_;           // by the new instruction; kBogus until asked
     std::set<int> changed_;                      // visited in the order of the code, pass after pass
     std::map<int, Subroutine> subroutines_;      // by first instruction
 };
