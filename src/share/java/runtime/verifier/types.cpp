@@ -86,19 +86,11 @@ ClassClass* Types::find(Type type) {
     return named.record;
 }
 
-// Asked at every merge of a word that such an object may be in, so each class's answer is kept.
 bool Types::needsConstructor(Type made) {
-    const auto needs = [](const ClassClass* start) {
-        const ClassClass* nearest = firstWithConstructor(start);
-        return nearest && nearest != classobject;
-    };
-    if (made == kUninitializedThis) return superclassOf(cb_) && needs(superclassOf(cb_));
-    std::optional<bool>& known = classes_[made.extra - 1].needsConstructor;
-    if (known) return *known;
-    const ClassClass* record = find(made);
-    if (!record) return true;
-    known = needs(record);
-    return *known;
+    const ClassClass* start = made == kUninitializedThis ? superclassOf(cb_) : find(made);
+    if (!start) return made != kUninitializedThis;
+    const ClassClass* nearest = firstWithConstructor(start);
+    return nearest && nearest != classobject;
 }
 
 // A class without constructors of its own has nothing to skip, so its objects get the nearest ancestor's.

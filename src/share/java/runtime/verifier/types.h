@@ -2,7 +2,6 @@
 #pragma once
 
 #include <bitset>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -119,7 +118,6 @@ class Types {
         std::string name;
         ClassClass* record = nullptr;
         bool missing = false;
-        std::optional<bool> needsConstructor;  // known once the record is found
     };
 
     struct HashReturnAddress {
