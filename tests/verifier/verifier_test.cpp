@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
 #include <regex>
+#include <thread>
 
 #include "harness.h"
 #include "support/programs.h"
@@ -306,6 +308,99 @@ TEST(CodeVerifier, MakesAConstructorInitializeItsObjectFirst) {
                        {"load this call Object.<init>  load this call <init>()  get kept call <init>()", ""},
                        {"load this call Guarded.<init>()", "Call to <init> on an initialized object"},
                    });
+}
+
+// A method that keeps objects of the deepest class of a line below Object in registers, then runs nops within the
+// range of each handler entry, and the line itself. The line declares no constructor, so the objects count as
+// initialized wherever that matters.
+std::string keeper(const std::string& name, int objects, int depth, int nops, int handlers = 1) {
+    std::string text = "class " + name + " { static void f() {";
+    for (int i = 0; i < objects; ++i) text += " push null astore o" + std::to_string(i);
+    text += " from:";
+    for (int i = 0; i < objects; ++i) text += " new D" + std::to_string(depth) + " astore o" + std::to_string(i);
+    for (int i = 0; i < nops; ++i) text += " nop";
+    text += " to: return";
+    const char* caught[] = {"any", "Exception", "IOException"};
+    for (int i = 0; i < handlers; ++i) text += " caught" + std::to_string(i) + ": pop return";
+    for (int i = 0; i < handlers; ++i)
+        text += std::string(" handler ") + caught[i] + " from to caught" + std::to_string(i);
+    return text + " } }\n";
+}
+
+std::string line(int depth) {
+    std::string text = "class D1 {}";
+    for (int i = 2; i <= depth; ++i)
+        text += " class D" + std::to_string(i) + " extends D" + std::to_string(i - 1) + " {}";
+    return text;
+}
+
+// Verifies each class, and gives what it cost by the count.
+std::vector<uint64_t> costsToVerify(const std::string& text, uint64_t (*count)()) {
+    Handle* loader = test::newLoader();
+    std::vector<ClassClass*> classes;
+    for (const kasm::ClassFile& file : test::assemble(text)) classes.push_back(test::define(loader, file.bytes));
+    std::vector<uint64_t> costs;
+    for (ClassClass* cb : classes) {
+        if (std::string_view(cb->name).starts_with("D")) continue;
+        const uint64_t before = count();
+        EXPECT_EQ(reportOn(cb), "passes") << cb->name;
+        costs.push_back(count() - before);
+    }
+    return costs;
+}
+
+// Whether a class needs a constructor is asked at every merge of a word that a new instruction made: here, of every
+// register at every instruction in a handler's range. The answer belongs to the class, so each class of a deep line is
+// searched once however long the code is, and not again for the next class that asks.
+TEST(CodeVerifier, SearchesEachAncestorForAConstructorOnce) {
+    constexpr int kDepth = 60, kObjects = 40;
+    const std::vector<uint64_t> searches =
+        costsToVerify(keeper("Short", kObjects, kDepth, 10) + keeper("Long", kObjects, kDepth, 400) + line(kDepth),
+                      constructorSearches);
+    EXPECT_LE(searches[0], kDepth + 1);  // with java/lang/Object, unless it was searched already
+    EXPECT_EQ(searches[1], 0u);
+}
+
+// A register that holds such an object differs from the handler's record, where it has its class, at every
+// instruction of the range; the instructions that change no register bring each handler nothing new.
+TEST(CodeVerifier, JoinsTheRegistersOfAHandlersRangeOnceWhateverItsLength) {
+    constexpr int kDepth = 20, kObjects = 40;
+    for (int handlers : {1, 3}) {
+        const std::vector<uint64_t> joins =
+            costsToVerify(keeper("Short", kObjects, kDepth, 10, handlers) +
+                              keeper("Long", kObjects, kDepth, 400, handlers) + line(kDepth),
+                          verifierJoinedWords);
+        EXPECT_EQ(joins[1], joins[0]) << handlers << " handlers";
+    }
+}
+
+// Classes are verified on several threads, which may all ask about the same line at once.
+TEST(CodeVerifier, ThreadsAgreeOnTheConstructorOfADeepClass) {
+    constexpr int kDepth = 100, kThreads = 4;
+    std::string text = "class D1 { <init>() {} }";
+    for (int i = 2; i <= kDepth; ++i)
+        text += " class D" + std::to_string(i) + " extends D" + std::to_string(i - 1) + " {}";
+    Handle* loader = test::newLoader();
+    std::vector<ClassClass*> classes;
+    for (const kasm::ClassFile& file : test::assemble(text)) classes.push_back(test::define(loader, file.bytes));
+    ASSERT_TRUE(test::linkAndVerify(classes.back()));
+    const uint64_t before = constructorSearches();
+    std::latch start(kThreads);
+    std::vector<const ClassClass*> found(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                found[i] = firstWithConstructor(classes.back());
+            });
+        }
+    }
+    EXPECT_THAT(found, testing::Each(classes.front()));
+    EXPECT_LE(constructorSearches() - before, uint64_t{kThreads * kDepth});
+    const uint64_t after = constructorSearches();
+    EXPECT_EQ(firstWithConstructor(classes[kDepth / 2]), classes.front());
+    EXPECT_EQ(constructorSearches(), after);  // every record along the line keeps its answer
 }
 
 TEST(CodeVerifier, FollowsSubroutinesBackToEachCaller) {

@@ -38,11 +38,11 @@ inline bool declaresConstructor(const ClassClass* cb) {
 }
 
 // The class itself or its nearest ancestor that declares a constructor. A class without constructors of its own has
-// nothing of its own to skip, and its objects get that ancestor's.
-inline const ClassClass* firstWithConstructor(const ClassClass* cb) {
-    while (cb && !declaresConstructor(cb)) cb = superclassOf(cb);
-    return cb;
-}
+// nothing of its own to skip, and its objects get that ancestor's. The answer is kept on each record along the way
+// once the class is initialized, so the verifier may ask at every merge whatever the depth of the class.
+const ClassClass* firstWithConstructor(const ClassClass* cb);
+// How many records firstWithConstructor has searched for a constructor of their own, for tests.
+uint64_t constructorSearches();
 
 // ---- Finding classes ----
 

@@ -303,6 +303,12 @@ enum ClassFlag : uint16_t {
     CCF_IsRejected = 0x0800,  // with CCF_IsError: it, or an ancestor, failed verification
 };
 
+// The class or its nearest ancestor that declares a constructor, once `known`. The owner is written before `known`.
+struct ConstructorOwner {
+    const ClassClass* owner;
+    bool known;
+};
+
 // Which words of a class's instances hold references. The collector works it out when it first meets one.
 struct ReferenceMap {
     uint64_t words[4];  // a bit for each word
@@ -343,6 +349,7 @@ struct ClassClass {
     struct ClassBlock* blocks;  // the memory that the record owns
     struct Resolver* resolver;  // the thread that is resolving it; guarded by the class lock
     ReferenceMap references;
+    mutable ConstructorOwner constructorOwner;  // a cache, kept by firstWithConstructor
 };
 
 inline std::span<methodblock> methodsOf(const ClassClass* cb) { return {cb->methods, cb->methods_count}; }

@@ -2,6 +2,7 @@
 //
 // Both may run Java code, so no lock is held meanwhile and no thread waits for another. Threads that meet here each do
 // the work, and the first to finish publishes its results.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -107,7 +108,31 @@ const char* initialize(ClassClass* cb) {
     return nullptr;
 }
 
+std::atomic<uint64_t> searchedForConstructor;
+
+bool knowsConstructorOwner(const ClassClass* cb) {
+    return __atomic_load_n(&cb->constructorOwner.known, __ATOMIC_ACQUIRE);
+}
+
 }  // namespace
+
+// Until a class is initialized its superclass may still change, and an answer that went through it is not kept. Once
+// kept, an answer never changes, so threads that race here store the same one.
+const ClassClass* firstWithConstructor(const ClassClass* cb) {
+    if (!cb) return nullptr;
+    ConstructorOwner& cache = cb->constructorOwner;
+    if (knowsConstructorOwner(cb)) return __atomic_load_n(&cache.owner, __ATOMIC_RELAXED);
+    searchedForConstructor.fetch_add(1, std::memory_order_relaxed);
+    const ClassClass* super = superclassOf(cb);
+    const ClassClass* owner = declaresConstructor(cb) ? cb : firstWithConstructor(super);
+    if (hasFlag(cb, CCF_IsInitialized) && (owner == cb || !super || knowsConstructorOwner(super))) {
+        __atomic_store_n(&cache.owner, owner, __ATOMIC_RELAXED);
+        __atomic_store_n(&cache.known, true, __ATOMIC_RELEASE);
+    }
+    return owner;
+}
+
+uint64_t constructorSearches() { return searchedForConstructor.load(std::memory_order_relaxed); }
 
 const char* InitializeClass(ClassClass* cb, const char** detail) {
     if (const char* failure = hasFlag(cb, CCF_IsInitialized) ? nullptr : initialize(cb)) {

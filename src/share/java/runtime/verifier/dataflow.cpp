@@ -1,6 +1,7 @@
 // Finds the types on entry to every instruction that can be reached, by passing each instruction's result on to its
 // successors until nothing changes. A recorded type only ever widens, so that happens.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 #include "sys_api.h"
 #include "verifier/check_code.h"
 #include "verifier/trace.h"
+#include "verifier/verify.h"
 
 namespace verifier {
 namespace {
@@ -22,10 +24,17 @@ bool fallsThrough(int opcode) { return (opcode < opc_goto || opcode > opc_return
 // again, nor through a subroutine, whose return would bring back words as they were at its call.
 bool hasUninitialized(std::span<const Type> words) { return std::ranges::any_of(words, &Type::isUninitialized); }
 
+std::atomic<uint64_t> wordsJoined;
+
 class Dataflow {
   public:
     explicit Dataflow(const Method& method)
-        : method_(method), types_(method.types), entries_(method.instructions.size()) {}
+        : method_(method),
+          types_(method.types),
+          entries_(method.instructions.size()),
+          revisions_(method.instructions.size()),
+          settledObjects_(method.instructions.size()),
+          caught_(method.handlers.size()) {}
 
     void run() {
         mergeInto(0, initialState());
@@ -45,6 +54,26 @@ class Dataflow {
     struct Subroutine {
         std::set<int> calls;
         std::set<int> returns;
+    };
+
+    // What a handler entry last brought to its handler without changing the record there. A merge reads no more
+    // registers than the record holds, and merging the same ones again would change nothing again; so until the record
+    // changes, a state that starts with them is passed over.
+    struct Caught {
+        std::vector<Type> registers;  // as many as the record holds
+        bool constructed = true;
+        uint64_t revision = UINT64_MAX;  // of the record then; at first, none
+
+        bool covers(const State& state, uint64_t now) const {
+            return revision == now && constructed == state.constructed && state.registers.size() >= registers.size() &&
+                   std::equal(registers.begin(), registers.end(), state.registers.begin());
+        }
+
+        void remember(const State& state, const State& record, uint64_t now) {
+            registers.assign(state.registers.begin(), state.registers.begin() + record.registers.size());
+            constructed = state.constructed;
+            revision = now;
+        }
     };
 
     State initialState() const {
@@ -80,8 +109,10 @@ class Dataflow {
         for (int target : instruction.targets) flowTo(target, after);
         if (instruction.opcode == opc_jsr) enterSubroutine(number, instruction.operand);
         if (instruction.opcode == opc_ret) leaveSubroutine(number, after);
-        for (const Handler& handler : method_.handlers) {
-            if (handler.start <= number && number < handler.end) flowToHandler(number, handler, before, after);
+        for (size_t i = 0; i < method_.handlers.size(); ++i) {
+            const Handler& handler = method_.handlers[i];
+            if (handler.start <= number && number < handler.end)
+                flowToHandler(number, handler, caught_[i], before, after);
         }
         traceResult(types_, after);
     }
@@ -100,12 +131,16 @@ class Dataflow {
 
     // Another thread's exception may arrive on either side of any instruction. So where an <init> in the range changes
     // a register, the handler finds it bogus; and a constructor whose own <init> call is in the range cannot return
-    // from the handler.
-    void flowToHandler(int number, const Handler& handler, const State& before, const State& after) {
+    // from the handler. Most instructions leave the registers as they found them, and those that the entry brought last
+    // are not merged again, unless the handler lies before the instruction, where every state is checked.
+    void flowToHandler(int number, const Handler& handler, Caught& last, const State& before, const State& after) {
         require(method_.mb.maxstack >= 1, kStackTooLarge);
+        const bool mustCheck = handler.handler <= number;
+        const uint64_t& revision = revisions_[handler.handler];
         for (const State* state : {&before, &after}) {
+            if (!mustCheck && last.covers(*state, revision)) continue;
             State caught{{handler.caught}, state->registers, state->constructed};
-            if (handler.handler <= number) {
+            if (mustCheck) {
                 settle(method_, caught.registers);
                 const auto found = std::ranges::find_if(caught.registers, &Type::isUninitialized);
                 if (found != caught.registers.end()) {
@@ -113,7 +148,9 @@ class Dataflow {
                                 " within the range of an earlier handler"};
                 }
             }
+            const uint64_t seen = revision;
             mergeInto(handler.handler, caught);
+            if (!mustCheck && revision == seen) last.remember(*state, *entries_[handler.handler], revision);
         }
         traceSuccessor(handler.handler, true, changed_.contains(handler.handler));
     }
@@ -141,22 +178,36 @@ class Dataflow {
     }
 
     void mergeInto(int target, const State& incoming) {
-        std::optional<State>& recorded = entries_[target];
+        if (!mergeRecorded(entries_[target], incoming)) return;
+        changed_.insert(target);
+        ++revisions_[target];
+    }
+
+    // Says whether the record has changed.
+    bool mergeRecorded(std::optional<State>& recorded, const State& incoming) {
         if (!recorded) {
             recorded = incoming;
-            changed_.insert(target);
-            return;
+            return true;
         }
         if (incoming.stack.size() != recorded->stack.size()) {
             throw Fault{"Inconsistent stack height " + std::to_string(incoming.stack.size()) +
                         " != " + std::to_string(recorded->stack.size())};
         }
-        if (mergeWords(incoming.stack, recorded->stack)) changed_.insert(target);
+        bool changed = mergeWords(incoming.stack, recorded->stack);
         if (recorded->constructed && !incoming.constructed) {
             recorded->constructed = false;
-            changed_.insert(target);
+            changed = true;
         }
-        if (mergeRegisters(incoming.registers, recorded->registers)) changed_.insert(target);
+        return mergeRegisters(incoming.registers, recorded->registers) || changed;
+    }
+
+    // As settled(), which each merge asks of every word that differs. The answer for a new instruction's object holds
+    // for the whole method, so it is kept.
+    Type settledWord(Type word) {
+        if (!word.isUninitialized() || word == kUninitializedThis) return word;
+        Type& known = settledObjects_[word.extra - 1];
+        if (known == kBogus) known = settled(method_, word);
+        return known;
     }
 
     // These say whether the record has changed.
@@ -164,7 +215,9 @@ class Dataflow {
         bool changed = false;
         for (size_t i = 0; i < recorded.size(); ++i) {
             if (incoming[i] == recorded[i]) continue;
-            const Type merged = types_.merge(settled(method_, incoming[i]), settled(method_, recorded[i]));
+            wordsJoined.fetch_add(1, std::memory_order_relaxed);
+            const Type arriving = settledWord(incoming[i]), held = settledWord(recorded[i]);
+            const Type merged = arriving == held ? held : types_.merge(arriving, held);
             changed |= std::exchange(recorded[i], merged) != merged;
         }
         return changed;
@@ -181,6 +234,9 @@ class Dataflow {
     const Method& method_;
     Types& types_;
     std::vector<std::optional<State>> entries_;  // none until the instruction is reached
+    std::vector<uint64_t> revisions_;            // by instruction: how often its record has changed
+    std::vector<Type> settledObjects_;           // by the new instruction; kBogus until asked
+    std::vector<Caught> caught_;                 // by handler entry
     std::set<int> changed_;                      // visited in the order of the code, pass after pass
     std::map<int, Subroutine> subroutines_;      // by first instruction
 };
@@ -190,3 +246,5 @@ class Dataflow {
 void run_dataflow(const Method& method) { Dataflow(method).run(); }
 
 }  // namespace verifier
+
+uint64_t verifierJoinedWords() { return verifier::wordsJoined.load(std::memory_order_relaxed); }

@@ -9,3 +9,6 @@ bool VerifyClass(ClassClass* cb);
 
 // 1 traces the dataflow on standard output, 2 with class names.
 extern int verify_verbose;
+
+// How many words the dataflow's merges have had to join because they differed, in all classes so far; for tests.
+uint64_t verifierJoinedWords();
