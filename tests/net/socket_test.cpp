@@ -153,6 +153,28 @@ TEST(Socket, WorksWithHighDescriptors) {
     EXPECT_EQ(outputOf(result), "high.\n");
 }
 
+// Each socket is made while descriptor 0 is free, and a stream that is left on it must not reach the connection.
+TEST(Socket, NeverTakesTheNumberOfAStandardStream) {
+    const std::string freeInput =
+        " try { new FileInputStream dup push 0 call FileInputStream.<init>(int) call FileInputStream.close }"
+        " catch IOException { pop } ";
+    expectSteps(
+        {
+            {"push 1 call listen  call stream dup put near get listener call connect" + freeInput +
+                 "get listener create Socket dup put far call Socket.accept  get far call where",
+             "above"},
+            {freeInput + "call stream call where", "above"},
+            {freeInput + "push 1 call listen  get listener call where", "above"},
+        },
+        {.members = kSockets + R"(
+            static void where(Socket socket) {
+                load socket get Socket.s push 2 if_icmpgt above
+                println "standard" return
+            above:
+                println "above"
+            })"});
+}
+
 // Sends the data to a port, and returns what comes back. It reads only when it cannot send, so the peer's writes wait.
 std::string echoed(int port, std::string_view data) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
