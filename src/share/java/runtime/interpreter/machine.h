@@ -268,6 +268,15 @@ struct Machine : OperandStack {
         return continueAt(entry, args, frame->ostack);
     }
 
+    // A constructor of an object that has a finalizer.
+    INLINE Flow construct(methodblock* mb, stack_item* args) {
+        frame->optop = args;
+        frame->lastpc = ip->pc;
+        frame->returnpc = ip[1].pc;
+        callConstructor(mb, args, ee, attention);
+        return Flow::Leave;
+    }
+
     // Drops the arguments and, when the receiver is not null, goes on with call(receiver, args).
     template <class Call>
     INLINE Flow invokeOnReceiver(uint32_t words, Call call) {
