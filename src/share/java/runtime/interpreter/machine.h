@@ -12,6 +12,8 @@
 #include "interpreter/slow_paths.h"
 
 #define INLINE [[gnu::always_inline]] inline
+// After a lambda's parameters, where the standard form would name the type.
+#define INLINE_LAMBDA __attribute__((always_inline))
 
 // Values on the stack are int32_t, float, int64_t or double; a reference travels as an int32_t.
 template <class T>
