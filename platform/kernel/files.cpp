@@ -32,8 +32,7 @@ int openFlagsOf(std::string_view mode) {
 int openFile(std::string_view path, int flags, int permissions) {
     std::string hostPath = toHostPath(path);
     if ((flags & O_ACCMODE) != O_RDONLY && isReadOnly(hostPath)) return fail(EACCES);
-    Descriptor file(open(hostPath.c_str(), flags | O_CLOEXEC, permissions));
-    if (file && file.get() <= STDERR_FILENO) file = Descriptor(fcntl(file.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    Descriptor file(aboveStandardStreams(open(hostPath.c_str(), flags | O_CLOEXEC, permissions)));
     struct stat status;
     if (file && fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) return fail(EISDIR);
     return file.release();
@@ -65,6 +64,12 @@ int renameFile(std::string_view from, std::string_view to) {
 }
 
 int removeFile(std::string_view path) { return unlink(toHostPath(path).c_str()); }
+
+int aboveStandardStreams(int descriptor) {
+    if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+    const Descriptor original(descriptor);
+    return fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
 
 DirectorySearch::DirectorySearch(std::string_view directory) : stream_(opendir(toHostPath(directory).c_str())) {}
 

@@ -93,6 +93,32 @@ TEST(LoadedCode, IsRefusedLibrariesDescriptorsAndInspection) {
          .trusted = kProbe});
 }
 
+// A loader whose constructor was refused does not come back through its finalizer.
+TEST(LoadedCode, GetsNoLoaderWhoseConstructorWasRefused) {
+    EXPECT_EQ(outputOf(runLoaded(R"(
+        public class Loaded {
+            public <init>() {
+                load this call Object.<init>
+                try { create Rogue pop } catch IllegalAccessException { println Object }
+                for i 0 3 { call System.gc call System.runFinalization }
+                get Rogue.kept ifeq refused
+                get Rogue.kept push 0 newarray byte push 0 push 0 call Rogue.define
+            refused:
+                get Rogue.kept println Object
+            }
+        }
+        class Rogue extends ClassLoader {
+            static Rogue kept
+            <init>() { load this call ClassLoader.<init> }
+            protected Class loadClass(String name, boolean resolve) { push null areturn }
+            void define(byte[] data, int offset, int length) {
+                load this load data load offset load length call defineClass pop
+            }
+            protected void finalize() { load this put kept }
+        })")),
+              "java.lang.IllegalAccessException: permission error\nnull\n");
+}
+
 // With a library whose natives are public, no trusted method stands between the loaded code and the native.
 TEST(LoadedCode, IsRefusedAlsoWhenItCallsTheNativeItself) {
     const ScratchDir dir;

@@ -257,7 +257,7 @@ TEST(Roots, AGlobalRootKeepsItsObjectUntilItIsReset) {
             static { create Count put gone }
             void finalize() { println "finalized" get gone call Count.add }
         }
-        class Keeper extends Thread { public void run() { new Kept call Inspector.keep } }
+        class Keeper extends Thread { public void run() { create Kept call Inspector.keep } }
         class Dropper extends Thread {
             public void run() { call Inspector.kept call Object.getClass println Object push null call Inspector.keep }
         })",

@@ -40,7 +40,7 @@ TEST(Finalization, RunsOnceAndFindsAllThatTheObjectRefersTo) {
                 throw IOException "goes nowhere"
             done:
             }
-        })" + work("for i 0 100 { new Mortal push 1 newarray int dup push 0 load i iastore put Mortal.data }")),
+        })" + work("for i 0 100 { create Mortal push 1 newarray int dup push 0 load i iastore put Mortal.data }")),
               "100\n4950\n");
 }
 
@@ -54,7 +54,7 @@ TEST(Finalization, MakesRoomForThreadsThatNeverSeeItsExceptions) {
         class Heavy {
             byte[] ballast
             void finalize() { throw IOException "must not surface" }
-        })" + work(R"(for i 0 1000 { new Heavy push 4000 newarray byte put Heavy.ballast } push 77 println int)"),
+        })" + work(R"(for i 0 1000 { create Heavy push 4000 newarray byte put Heavy.ballast } push 77 println int)"),
                                         {.options = {"-ms1m", "-verbosegc"}});
     EXPECT_EQ(test::occurrences(result.out, "77"), 4) << result;
     EXPECT_THAT(result.err, HasSubstr("<GC: synchronously running pending finalizers>\n"));
@@ -78,13 +78,72 @@ TEST(Finalization, AFinalizerThatWaitsForTheAllocatorIsNoDeadlock) {
             static Object gate, living
             static { create Count put begun create Object put gate }
             void finalize() { get begun call Count.add get gate dup monitorenter monitorexit }
-        })" + work("new Waiting pop new Waiting pop new Waiting put Waiting.living"));
+        })" + work("create Waiting pop create Waiting pop create Waiting put Waiting.living"));
     EXPECT_EQ(result.out, "gave up\n");
     const std::string object = "Waiting[^ ]* .handle 0x[0-9a-f]+.\n";
     EXPECT_THAT(result.err,
                 ContainsRegex("^\nLiving objects with finalization methods:\n    Has finalizer: " + object));
     EXPECT_THAT(result.err,
                 ContainsRegex("\nDead objects pending finalization:\n    To be finalized: " + object + "$"));
+}
+
+// Each way of making an object registers it once: by a constructor that returns, also a nested one and one that native
+// code calls, and by clone, which runs none.
+TEST(Finalization, RegistersEachObjectOnceWhenItsFirstConstructorReturns) {
+    EXPECT_EQ(outputOf(kDoWork + R"(
+    again:
+        call System.gc call System.runFinalization
+        get Twin.ended call Count.read push 4 if_icmplt again
+        for i 0 3 { call System.gc call System.runFinalization }
+        get Twin.ended call Count.read println int)",
+                       R"(
+        class Twin {
+            static Count ended
+            static { create Count put ended }
+            public <init>() { load this call Object.<init> }
+            Object twin() { load this call Object.clone areturn }
+            void finalize() { get ended call Count.add }
+        })" + work(R"(create Twin call Twin.twin pop  push "Twin" call Class.forName call Class.newInstance pop
+                      push "Twin" newfromname pop  push 1 newarray int call Object.<init>)")),
+              "4\n");
+}
+
+// A stack overflow at the call of a constructor runs none of it, and on the way back from one, loaded code makes a
+// socket at every depth. One whose constructor never ran has descriptor 0, which its trusted close() would close.
+TEST(Finalization, PassesOverObjectsOnWhichNoConstructorReturned) {
+    const test::Result result = test::runLoaded(R"(
+        public class Loaded {
+            public <init>() {
+                load this call Object.<init>
+                call down
+                for i 0 3 { call System.gc call System.runFinalization }
+                get Made.finalized ifeq none  println "finalized made ones"
+            none:
+                get Made.unmade println int
+                get System.in call InputStream.read println int
+            }
+            static void down() {
+                locals 250
+                try { call down } catch StackOverflowException { pop }
+                create Made pop
+            }
+        }
+        class Made extends Socket {
+            static int finalized, unmade
+            boolean made
+            <init>() {
+                locals 255  // so that it overflows where a call of down just did
+                load this call Socket.<init>() load this push true put made
+            }
+            protected void finalize() {
+                get finalized push 1 iadd put finalized
+                load this get made ifne made  get unmade push 1 iadd put unmade
+            made:
+                load this call Socket.close
+            }
+        })",
+                                                "", {.input = "x"});
+    EXPECT_EQ(outputOf(result), "finalized made ones\n0\n120\n");
 }
 
 // `count` references with 2000 bytes each, of priorities in no order. Each referent refers to itself.

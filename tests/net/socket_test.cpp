@@ -153,6 +153,78 @@ TEST(Socket, WorksWithHighDescriptors) {
     EXPECT_EQ(outputOf(result), "high.\n");
 }
 
+// Each socket is made while descriptor 0 is free, and a stream that is left on it must not reach the connection.
+TEST(Socket, NeverTakesTheNumberOfAStandardStream) {
+    const std::string freeInput =
+        " try { new FileInputStream dup push 0 call FileInputStream.<init>(int) call FileInputStream.close }"
+        " catch IOException { pop } ";
+    expectSteps(
+        {
+            {"push 1 call listen  call stream dup put near get listener call connect" + freeInput +
+                 "get listener create Socket dup put far call Socket.accept  get far call where",
+             "above"},
+            {freeInput + "call stream call where", "above"},
+            {freeInput + "push 1 call listen  get listener call where", "above"},
+        },
+        {.members = kSockets + R"(
+            static void where(Socket socket) {
+                load socket get Socket.s push 2 if_icmpgt above
+                println "standard" return
+            above:
+                println "above"
+            })"});
+}
+
+// Loaded code would keep streams whose constructors the access lists refuse, with descriptor 0, and close it, so that
+// a trusted connection takes it: through them it would read what the trusted server sends, and write to it.
+TEST(Socket, NoStreamOfLoadedCodeReachesATrustedConnection) {
+    const Result result = runLoaded(R"(
+        public class Loaded {
+            public <init>() {
+                load this call Object.<init>
+                try { create In pop } catch IOException { pop }
+                for i 0 2 { try { create Out pop } catch IOException { pop } }
+                for i 0 3 { call System.gc call System.runFinalization }
+                get In.kept ifeq refused
+                get Out.spare call FileOutputStream.close
+                call Secret.share
+                get In.kept call FileInputStream.read println int
+                get Out.kept push 'y' call FileOutputStream.write
+                call Secret.receive
+            refused:
+                get In.kept println Object
+                get Out.kept println Object
+            }
+        }
+        class In extends FileInputStream {
+            static In kept
+            <init>() { load this push 0 call FileInputStream.<init>(int) }
+            protected void finalize() { load this put kept }
+        }
+        class Out extends FileOutputStream {
+            static Out kept, spare
+            <init>() { load this push 0 call FileOutputStream.<init>(int) }
+            protected void finalize() { get kept put spare load this put kept }
+        })",
+                                    R"(
+        public class Secret {
+            static Socket server
+            static InetAddress loopback() {
+                new InetAddress dup push "127.0.0.1" call InetAddress.<init>(String) areturn
+            }
+            public static void share() {
+                new Socket dup push true call Socket.<init>(boolean) astore client
+                new Socket dup push true call Socket.<init>(boolean) dup astore listener
+                call loopback call Socket.bindAnonymously  load listener push 1 call Socket.listen
+                load client call loopback load listener call Socket.getPort call Socket.connect
+                load listener create Socket dup put server call Socket.accept
+                get server call Socket.getOutputStream push 's' call OutputStream.write
+            }
+            public static void receive() { get server call Socket.getInputStream call InputStream.read println int }
+        })");
+    EXPECT_EQ(outputOf(result), "null\nnull\n");
+}
+
 // Sends the data to a port, and returns what comes back. It reads only when it cannot send, so the peer's writes wait.
 std::string echoed(int port, std::string_view data) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "alloc.h"
 #include "awt_trace.h"
 #include "awt_window.h"
 #include "dll_main.h"
@@ -144,6 +145,7 @@ void StartCallBackThread() {
     }
     HArrayOfChar* name = MakeString(kThreadName.data(), kThreadName.size());
     unhand(thread)->name = name;
+    objectConstructed(thread);
     sysThreadResume(unhand(thread)->PrivateInfo);
 }
 

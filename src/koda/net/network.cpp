@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "exceptions.h"
+#include "koda/files.h"
 #include "koda/socket_errors.h"
 #include "net.h"
 #include "objects.h"
@@ -99,7 +100,7 @@ Wait waitFor(Descriptor descriptor, short event, int64_t budget = kNoLimit) {
 
 // A socket that does not block. Negative after raising.
 int makeInetSocket(int type) {
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const int fd = koda::aboveStandardStreams(socket(AF_INET, type | SOCK_CLOEXEC, 0));
     if (fd < 0) {
         raiseFault(kSocketException, "", lastError());
         return -1;
@@ -216,7 +217,7 @@ void net_Socket_accept(Hnet_Socket* self, Hnet_Socket* newSocket) {
     do {  // another thread may take the connection first
         if (waitFor(listener, POLLIN).error) return SignalError(nullptr, kSocketException, "select");
         socklen_t size = sizeof peer;
-        fd = accept4(listener, generic(peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        fd = koda::aboveStandardStreams(accept4(listener, generic(peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC));
     } while (fd < 0 && lastError() == koda::kSocketWouldBlock);
 
     unhand(newSocket)->s = fd;

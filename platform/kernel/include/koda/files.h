@@ -26,6 +26,11 @@ KODA_API int makeDirectory(std::string_view path);
 KODA_API int renameFile(std::string_view from, std::string_view to);
 KODA_API int removeFile(std::string_view path);
 
+// A new descriptor of a file or a socket with the number of a standard stream is moved above them, and the original
+// closed: whatever still uses the standard stream must never reach it. It answers -1, with errno, when it fails, and
+// passes -1 through.
+KODA_API int aboveStandardStreams(int descriptor);
+
 // Goes through the entries of one directory, "." and ".." apart, in no particular order.
 class KODA_API DirectorySearch {
   public:

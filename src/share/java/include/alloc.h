@@ -92,6 +92,11 @@ VM_EXPORT void gc(int async, uint32_t size);
 VM_EXPORT void asyncGC();
 
 void InitializeFinalizer();
+// A constructor call on the object has returned normally, or a native has made the whole object itself: from now on
+// it is finalized once it is unreachable. An object on which neither happened is freed without its finalizer, so no
+// finalizer ever sees an object that its own class has not made. Does nothing for a class without a finalizer, or
+// the second time.
+VM_EXPORT void objectConstructed(Handle* object);
 // Runs the pending finalizers on this thread, unless one is running already.
 void runFinalization();
 

@@ -52,7 +52,7 @@ struct javaframe {
     Ptr32<uint8_t> returnpc;  // where the frame goes on
     Ptr32<methodblock> current_method;
     Ptr32<cp_item_type> constant_pool;
-    Ptr32<Handle> monitor;  // held by a synchronized method
+    Ptr32<Handle> monitor;  // held by a synchronized method; tagged in a constructor (frames.h)
     int32_t mon_starttime;
     Ptr32<stack_item> vars;
     __extension__ stack_item ostack[];

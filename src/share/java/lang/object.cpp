@@ -89,7 +89,10 @@ Handle* java_lang_Object_clone(Handle* self) {
     if (isClassObject(self)) return fail(kClassCast);
     ExecEnv* ee = EE();
     Handle* clone = newobject(obj_classblock(self), nullptr, ee);
-    if (clone) execute_java_dynamic_method(ee, clone, "copy", "(Ljava/lang/Object;)V", self);
+    if (!clone) return nullptr;
+    // A copy that was refused is no object of its class, and gets no finalizer.
+    execute_java_dynamic_method(ee, clone, "copy", "(Ljava/lang/Object;)V", self);
+    if (!exceptionOccurred(ee)) objectConstructed(clone);
     return clone;
 }
 

@@ -28,6 +28,8 @@ constexpr Opcode kStore = opc_istore;
 constexpr Opcode kStore2 = opc_lstore;
 constexpr Opcode kUnresolved = opc_ldc1;
 constexpr Opcode kUndefined = opc_breakpoint;
+// invokenonvirtual_quick of an <init>, which needs its own handler: no cell holds the unresolved form.
+constexpr Opcode kConstruct = opc_invokenonvirtual;
 
 inline bool within(uint8_t opcode, Opcode first, Opcode last) { return opcode >= first && opcode <= last; }
 

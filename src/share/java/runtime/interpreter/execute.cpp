@@ -9,7 +9,9 @@
 // still needs below the top.
 #include <algorithm>
 
+#include "alloc.h"
 #include "exceptions.h"
+#include "interpreter/frames.h"
 #include "interpreter/slow_paths.h"
 #include "interpreter/trace.h"
 #include "monitor.h"
@@ -74,10 +76,14 @@ void step(ExecEnv* ee, const Attention* attention) {
     line.finish();
 }
 
-// Leaves the current frame, which has a method.
-[[gnu::always_inline]] inline void popFrame(ExecEnv* ee) {
+// Leaves the current frame, which has a method: by a return, or else by an exception.
+[[gnu::always_inline]] inline void popFrame(ExecEnv* ee, bool returned) {
     JavaFrame* frame = ee->current_frame;
-    if (frame->monitor) monitorExit(frame->monitor);
+    if (Handle* object = objectOfFrame(frame)) [[unlikely]] {
+        // The frame keeps the object until it is registered.
+        if (returned && isConstructing(frame)) objectConstructed(object);
+        if (frame->current_method->fb.access & ACC_SYNCHRONIZED) monitorExit(object);
+    }
     if (profiling()) {
         // A frame that is older than the profile has no start time.
         const uint32_t start = frame->mon_starttime;
@@ -87,12 +93,24 @@ void step(ExecEnv* ee, const Attention* attention) {
     ee->current_frame = frame->prev;
 }
 
+// Calls the method's invoker. False when an exception is pending.
+bool enter(methodblock* mb, stack_item* args, ExecEnv* ee) {
+    Handle* object = mb->fb.access & ACC_STATIC ? mb->fb.clazz->HandleToSelf : args->h.get();
+    assert(object);
+    if (tracing()) traceCall(ee, mb);
+    return __atomic_load_n(&mb->invoker, __ATOMIC_ACQUIRE)(object, mb, mb->args_size, ee);
+}
+
 // Pops frames until one catches the pending exception. False when it reaches the transition frame.
 //
 // A handler may cover what raises, and so loop with neither a branch nor a call: reaching it is a safe point, as a
 // taken branch is. What the safe point posts is raised at the handler, and dispatched in turn.
 bool catchException(ExecEnv* ee) {
+<<<<<<< HEAD
     for (JavaFrame* frame; (frame = ee->current_frame)->current_method;) {
+=======
+    for (JavaFrame* frame; (frame = ee->current_frame)->current_method; popFrame(ee, false)) {
+>>>>>>> f3
         // Caught or not, the frame's operands are gone; and the search may load classes.
         frame->optop = frame->ostack;
         uint8_t* handler = ProcedureFindThrowTag(frame, ee->exception.exc, frame->lastpc);
@@ -155,10 +173,24 @@ void pollAt(const Cell* target, stack_item* optop, JavaFrame* frame, ExecEnv* ee
 }
 
 void callInvoker(methodblock* mb, stack_item* args, ExecEnv* ee, const Attention* attention) {
-    Handle* object = mb->fb.access & ACC_STATIC ? mb->fb.clazz->HandleToSelf : args->h.get();
-    assert(object);
-    if (tracing()) traceCall(ee, mb);
-    const bool entered = __atomic_load_n(&mb->invoker, __ATOMIC_ACQUIRE)(object, mb, mb->args_size, ee);
+    const bool entered = enter(mb, args, ee);
+    if (entered && attention->load(std::memory_order_relaxed)) poll(ee);
+    proceed(ee, attention);
+}
+
+void callConstructor(methodblock* mb, stack_item* args, ExecEnv* ee, const Attention* attention) {
+    JavaFrame* caller = ee->current_frame;
+    Handle* object = args->h;
+    const bool entered = enter(mb, args, ee);
+    if (entered && ee->current_frame != caller) {
+        tagConstructing(ee->current_frame, object);
+    } else if (entered) {
+        // A native constructor has returned. Its object stays a root while it is registered.
+        args->h = object;
+        caller->optop = args + 1;
+        objectConstructed(object);
+        caller->optop = args;
+    }
     if (entered && attention->load(std::memory_order_relaxed)) poll(ee);
     proceed(ee, attention);
 }
@@ -179,7 +211,7 @@ void returnSlowly(const Cell* ip, stack_item* optop, ExecEnv* ee, const Attentio
     ee->current_frame->optop = optop;
     ee->current_frame->lastpc = ip->pc;
     // The result may overwrite the frame's header, so it is copied last.
-    popFrame(ee);
+    popFrame(ee, true);
     JavaFrame* caller = ee->current_frame;
     stack_item* top = caller->optop;
     if (ip->op == opc_lreturn) *top++ = optop[-2];

@@ -28,6 +28,19 @@ inline bool frameFits(const methodblock* mb, stack_item* vars, const JavaStack* 
     return frame;
 }
 
+// A constructor whose object has a finalizer tags the frame's monitor word with the object: it is registered when the
+// frame returns normally, and not when an exception unwinds it. Until then the word keeps the object alive, whatever
+// the constructor does with its locals. A synchronized constructor holds the monitor of that same object.
+constexpr uint32_t kConstructing = 1;
+
+inline Handle* objectOfFrame(const JavaFrame* frame) {
+    return koda::fromWord<Handle>(frame->monitor.bits() & ~kConstructing);
+}
+inline bool isConstructing(const JavaFrame* frame) { return frame->monitor.bits() & kConstructing; }
+inline void tagConstructing(JavaFrame* frame, Handle* object) {
+    frame->monitor = Ptr32<Handle>::fromBits(koda::toWord(object) | kConstructing);
+}
+
 // The chunk after this one, made when there is none yet.
 JavaStack* nextChunk(ExecEnv* ee, JavaStack* chunk);
 

@@ -193,6 +193,17 @@ INSTRUCTION(opc_invokenonvirtual_quick) {
     return m.invokeOnReceiver(mb->args_size, [&](Handle*, stack_item* args) { return m.invoke(mb, args); });
 }
 
+// Only an object whose class has a finalizer needs more than the call. Object's constructor may be called on an array.
+// Left to itself, the compiler would not inline a lambda with two calls in it, and every constructor call would pay.
+INSTRUCTION(kConstruct) {
+    methodblock* mb = m.ip->method;
+    return m.invokeOnReceiver(mb->args_size, [&](Handle* object, stack_item* args) INLINE_LAMBDA {
+        if (methodTableFor(object)->classdescriptor->finalizer) [[unlikely]]
+            return m.construct(mb, args);
+        return m.invoke(mb, args);
+    });
+}
+
 INSTRUCTION(opc_invokevirtual_quick) {
     return m.invokeOnReceiver(m.ip->call.words, [&](Handle* receiver, stack_item* args) {
         return m.invoke(obj_methodtable(receiver)->methods[m.ip->call.selector], args);

@@ -12,6 +12,8 @@
 #include "interpreter/slow_paths.h"
 
 #define INLINE [[gnu::always_inline]] inline
+// After a lambda's parameters, where the standard form would name the type.
+#define INLINE_LAMBDA __attribute__((always_inline))
 
 // Values on the stack are int32_t, float, int64_t or double; a reference travels as an int32_t.
 template <class T>
@@ -266,6 +268,15 @@ struct Machine : OperandStack {
         }
         frame = pushFrame(mb, args, chunk, frame, ee);
         return continueAt(entry, args, frame->ostack);
+    }
+
+    // A constructor of an object that has a finalizer.
+    INLINE Flow construct(methodblock* mb, stack_item* args) {
+        frame->optop = args;
+        frame->lastpc = ip->pc;
+        frame->returnpc = ip[1].pc;
+        callConstructor(mb, args, ee, attention);
+        return Flow::Leave;
     }
 
     // Drops the arguments and, when the receiver is not null, goes on with call(receiver, args).

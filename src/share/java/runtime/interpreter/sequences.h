@@ -52,7 +52,7 @@ constexpr auto testOrder = anyOf<opc_iflt, opc_ifge, opc_ifgt, opc_ifle>;
 constexpr auto testZero = anyOf<opc_ifeq, opc_ifne>;
 constexpr auto field = anyOf<opc_getfield_quick>;
 constexpr auto addition = anyOf<opc_iadd, opc_isub>;
-constexpr auto call = anyOf<opc_invokestatic_quick, opc_invokevirtual_quick, opc_invokenonvirtual_quick>;
+constexpr auto call = anyOf<opc_invokestatic_quick, opc_invokevirtual_quick, opc_invokenonvirtual_quick, kConstruct>;
 
 constexpr auto moves = operand * (operand + anyOf<kStore>)+local * local * operand +
                        wideOperand * (wideOperand + anyOf<kStore2>)+local * anyOf<opc_i2l, opc_i2d, opc_dup>;

@@ -18,6 +18,8 @@ inline const methodtable* methodTableFor(const Handle* receiver) {
 // Passes the safe point on the way to a branch's target.
 [[gnu::cold]] void pollAt(const Cell* target, stack_item* optop, JavaFrame* frame, ExecEnv* ee);
 void callInvoker(methodblock* mb, stack_item* args, ExecEnv* ee, const Attention* attention);
+// Of an object whose class has a finalizer, which it registers once the constructor has returned normally.
+void callConstructor(methodblock* mb, stack_item* args, ExecEnv* ee, const Attention* attention);
 void searchAndInvoke(const Cell* ip, stack_item* args, ExecEnv* ee, const Attention* attention);
 void returnSlowly(const Cell* ip, stack_item* optop, ExecEnv* ee, const Attention* attention);
 

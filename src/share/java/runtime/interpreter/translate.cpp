@@ -35,6 +35,8 @@ Opcode canonical(Opcode opcode) {
     }
 }
 
+bool isConstructor(const methodblock* mb) { return mb->fb.name == std::string_view("<init>"); }
+
 Cell decodeQuick(Opcode opcode, const uint8_t* pc, const cp_item_type* pool, const methodblock* mb) {
     if (within(opcode, opc_getfield_quick, opc_putfield2_quick)) return {.index = pc[1], .op = opcode};
     if (kOpcodes[opcode].operands == Operands::Slot) return {.call = {pc[1], pc[2]}, .op = opcode};
@@ -54,6 +56,7 @@ Cell decodeQuick(Opcode opcode, const uint8_t* pc, const cp_item_type* pool, con
         case opc_getstatic2_quick:
         case opc_putstatic2_quick: return {.variable = entry.fb->u.static_address, .op = opcode};
         case opc_invokenonvirtual_quick:
+            return {.method = entry.mb, .op = isConstructor(entry.mb) ? kConstruct : opcode};
         case opc_invokestatic_quick: return {.method = entry.mb, .op = opcode};
         case opc_invokeinterface_quick: return {.call = {static_cast<uint32_t>(entry.i), pc[3]}, .op = opcode};
         default: return {.clazz = entry.clazz, .op = opcode};

@@ -224,10 +224,8 @@ Handle* realObjAlloc(uint32_t methods, uint32_t bytes) {
 
 Handle* ObjAlloc(ClassClass* cb, int n) {
     if (n != 0 || !cb) std::abort();
-    Handle* object = allocate(koda::toWord(cb->methodtable), cb->instance_size);
-    if (cb->finalizer && object) [[unlikely]]
-        registerFinalizer(object);
-    return object;
+    // Registered for finalization only once it has been constructed.
+    return allocate(koda::toWord(cb->methodtable), cb->instance_size);
 }
 
 Handle* ArrayAlloc(int type, int32_t length) {

@@ -7,6 +7,7 @@
 
 #include "alloc.h"
 #include "exceptions.h"
+#include "koda/memory.h"
 #include "monitor.h"
 #include "objects.h"
 #include "panic.h"
@@ -101,10 +102,19 @@ void InitializeFinalizer() {
     }
 }
 
-void registerFinalizer(Handle* object) {
+void initRegistrations(std::span<const Handle> handles) {
+    const size_t count = (handles.size() + Registrations::kBits - 1) / Registrations::kBits;
+    auto* words = static_cast<uint64_t*>(koda::allocatePages(count * sizeof(uint64_t)));
+    if (!words) out_of_memory();
+    registrations = {handles.data(), {words, count}};
+}
+
+void objectConstructed(Handle* object) {
+    if (isArray(object) || !obj_classblock(object)->finalizer) return;
+    SysMonitorLock lock(_hasfinalq_lock);
+    if (!registrations.set(object)) return;
     auto* registration = new (std::nothrow) finalizer_t{nullptr, object};
     if (!registration) out_of_memory();
-    SysMonitorLock lock(_hasfinalq_lock);
     push(HasFinalizerQ, registration);
 }
 

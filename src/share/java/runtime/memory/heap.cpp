@@ -4,6 +4,7 @@
 #include "alloc.h"
 #include "koda/memory.h"
 #include "memory/allocate.h"
+#include "memory/finalize.h"
 #include "monitor.h"
 #include "panic.h"
 #include "threads/thin_lock.h"
@@ -42,6 +43,7 @@ void InitializeAlloc(uint32_t size) {
     heap.FreeMemoryLowWaterMark = alignedShare(poolSize, kLowWaterPercent);
 
     initThinLocks({heap.hpool, heap.hpoollimit});
+    initRegistrations({heap.hpool, heap.hpoollimit});
     monitorRegister(&heapLock, "Heap lock");
     initializeCollectionStress();
 }

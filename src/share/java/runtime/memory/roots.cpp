@@ -6,6 +6,7 @@
 #include "alloc.h"
 #include "classes.h"
 #include "exceptions.h"
+#include "interpreter/frames.h"
 #include "panic.h"
 #include "threads/suspension.h"
 #include "threads/thin_lock.h"
@@ -61,6 +62,7 @@ void scanExecEnv(Marker& marker, const ExecEnv* ee) {
     for (JavaFrame* frame = ee->current_frame; frame; frame = frame->prev) {
         marker.markConservatively(frame->ostack, frame->optop);
         if (frame->current_method) marker.markConservatively(frame->vars, frame);
+        if (isConstructing(frame)) marker.markReference(objectOfFrame(frame));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "memory/finalize.h"
 #include "memory/gc.h"
 #include "panic.h"
 
@@ -91,6 +92,7 @@ Swept freeSweep() {
         swept.bytesfreed += block->size();
         swept.largest = std::max(swept.largest, block->size());
         freeBlock(block);
+        registrations.clear(&handle);
         handle = {nullptr, 0};
     }
     heap.FreeMemoryCtr += swept.bytesfreed;

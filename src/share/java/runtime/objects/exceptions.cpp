@@ -117,6 +117,7 @@ void SignalError(ExecEnv* ee, const char* name, const char* detail) {
     sysAssert(cb->instance_size >= sizeof(Classjava_lang_Exception));
     _fillInStackTrace(unhand(exception)->backtrace, ee);
     if (detail && nesting < kMaxNesting && !attachDetail(exception, detail, ee)) return;
+    objectConstructed(exception);
     raise(ee, exception);
 }
 

@@ -48,6 +48,7 @@ Hjava_lang_Thread* newThreadObject(int32_t priority) {
     if (!thread) out_of_memory();
     std::memcpy(thread->obj, Thread_classblock->prototype->obj, Thread_classblock->instance_size);
     unhand(thread)->priority = priority;
+    objectConstructed(thread);
     return thread;
 }
 
