@@ -106,16 +106,12 @@ bool enter(methodblock* mb, stack_item* args, ExecEnv* ee) {
 // A handler may cover what raises, and so loop with neither a branch nor a call: reaching it is a safe point, as a
 // taken branch is. What the safe point posts is raised at the handler, and dispatched in turn.
 bool catchException(ExecEnv* ee) {
-<<<<<<< HEAD
     for (JavaFrame* frame; (frame = ee->current_frame)->current_method;) {
-=======
-    for (JavaFrame* frame; (frame = ee->current_frame)->current_method; popFrame(ee, false)) {
->>>>>>> f3
         // Caught or not, the frame's operands are gone; and the search may load classes.
         frame->optop = frame->ostack;
         uint8_t* handler = ProcedureFindThrowTag(frame, ee->exception.exc, frame->lastpc);
         if (!handler) {
-            popFrame(ee);
+            popFrame(ee, false);
             continue;
         }
         frame->ostack[0].h = ee->exception.exc;
