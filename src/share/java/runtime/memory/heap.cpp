@@ -3,7 +3,6 @@
 
 #include "alloc.h"
 #include "koda/memory.h"
-#include "memory/allocate.h"
 #include "memory/finalize.h"
 #include "monitor.h"
 #include "panic.h"
@@ -45,7 +44,6 @@ void InitializeAlloc(uint32_t size) {
     initThinLocks({heap.hpool, heap.hpoollimit});
     initRegistrations({heap.hpool, heap.hpoollimit});
     monitorRegister(&heapLock, "Heap lock");
-    initializeCollectionStress();
 }
 
 int32_t TotalMemory() { return static_cast<int32_t>(heap.TotalMemoryCtr); }

@@ -10,6 +10,7 @@
 #include "threads/suspension.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,18 +25,19 @@ constexpr uint32_t kSafePointPatience = 4999;  // milliseconds that a thread get
 constinit thread_local int systemLocks = 0;  // the caller's holds on registered monitors
 int worldStops = 0;                          // Guarded by threadQueueLock. The depth of sysThreadSingle.
 
-void (*stopPointCollection)() = nullptr;  // Set before a second thread runs, and never changed again.
+std::atomic<void (*)()> stopPointCollection = nullptr;  // Set once, when the collector is ready for any thread.
 constinit thread_local bool collectingAtStopPoint = false;
 
 // A collection, under stress, where the caller could stop for one. Its attention word stays set, so that the
 // interpreter reaches the next safe point too.
 void stopPoint() {
-    if (!stopPointCollection) [[likely]]
+    void (*const collection)() = stopPointCollection.load(std::memory_order_acquire);
+    if (!collection) [[likely]]
         return;
     sys_thread_t* self = currentThreadRecord;
     if (!self || systemLocks != 0 || collectingAtStopPoint) return;
     collectingAtStopPoint = true;
-    stopPointCollection();
+    collection();
     collectingAtStopPoint = false;
     self->attention = 1;
 }
@@ -170,7 +172,7 @@ BlockingRegion::~BlockingRegion() {
 
 void awaitStart(sys_thread_t& self) { leaveRegion(self); }
 
-void collectAtStopPoints(void (*collection)()) { stopPointCollection = collection; }
+void collectAtStopPoints(void (*collection)()) { stopPointCollection.store(collection, std::memory_order_release); }
 
 void noteSystemLockRequested() {
     if (systemLocks == 0) stopPoint();

@@ -4,6 +4,7 @@
 #include "alloc.h"
 #include "classes.h"
 #include "exceptions.h"
+#include "memory/allocate.h"
 #include "objects.h"
 #include "panic.h"
 #include "threads.h"
@@ -75,6 +76,8 @@ void threadBootstrap(Hjava_lang_Thread* thread, const void* stack_top) {
     if (!startSystemThread("Idle thread", kIdlePriority, kIdleStackSize, idleLoop)) OutOfMemoryException();
     InitializeFinalizer();
     exceptionInit();
+    // From here on any thread may collect, the idle thread too.
+    initializeCollectionStress();
 }
 
 Hjava_lang_Thread* InitializeClassThread(ExecEnv* ee, const char** message) {
