@@ -387,6 +387,31 @@ TEST(Roots, AThreadStoppedForACollectionKeepsNothingThatItPopped) {
     }
 }
 
+// The deeper calls of a native method leave words below its frame that point at garbage, here 200,000 bytes of it. A
+// collection that the method starts reads its stack from its own frame up, and so does one that finds it blocked.
+TEST(Roots, WordsThatANativeMethodLeftBelowItsFrameKeepNothing) {
+    const std::string verdict = R"(
+        load gained push -100000 if_icmplt kept
+        println "freed" return
+    kept:
+        print "kept " load gained ineg println int)";
+    EXPECT_EQ(outputOf(R"(
+        call System.gc call System.freeMemory istore before
+        push "litteredGC" call Inspector.run
+        call System.freeMemory load before isub istore gained)" +
+                       verdict),
+              "freed\n");
+    EXPECT_EQ(outputOf(R"(
+        call System.gc call System.freeMemory istore before
+        create Littering call Threads.start astore thread
+        call Inspector.awaitArrival
+        call System.gc call System.freeMemory load before isub istore gained
+        call Inspector.release load thread call Thread.join)" +
+                           verdict,
+                       "class Littering extends Thread { public void run() { call Inspector.blockOverLitter } }"),
+              "freed\n");
+}
+
 TEST(Collector, GivesUpOnNativeCodeThatNeverChecks) {
     const test::Result result =
         inspect(R"(

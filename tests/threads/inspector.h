@@ -15,12 +15,13 @@ inline const std::string kInspectorClasses = R"(
         static native void keep(Object object)
         static native Object kept()
 
-        // Each of the three blocks, from its arrival until the release.
+        // Each of the four blocks, from its arrival until the release.
         static native void awaitArrival()
         static native void release()
         static native void blockUnannounced()
         static native boolean blockInsideBody()
         static native void blockAfterRaising()
+        static native void blockOverLitter()
 
         static native int releaseAll(Object object)
         static native void restore(Object object, int holds)

@@ -1,4 +1,5 @@
 // The natives of the class Inspector (inspector.h): a native library's view of the heap and the threads.
+#include <iterator>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -19,6 +20,19 @@ koda::Event arrived;
 koda::Event released;
 GlobalRoot kept;
 
+constexpr int32_t kLitterBytes = 200000;
+
+// Leaves copies of the handle and the body address of new garbage all over the stack below the caller, as the deeper
+// calls of a native method do: only dead words point at it.
+[[gnu::noinline, gnu::no_sanitize("address")]] void litterDeadStack() {
+    Handle* garbage = ArrayAlloc(T_BYTE, kLitterBytes);
+    volatile uint32_t room[8192];
+    for (size_t i = 0; i + 1 < std::size(room); i += 2) {
+        room[i] = koda::toWord(garbage);
+        room[i + 1] = garbage ? garbage->obj.bits() : 0;
+    }
+}
+
 void Inspector_run(Handle*, Hjava_lang_String* command) {
     const std::string name = *wholeCString(command, 100);
     if (name == "DumpThreads") DumpThreads();
@@ -30,6 +44,10 @@ void Inspector_run(Handle*, Hjava_lang_String* command) {
     if (name == "validatePool") validatePool(false);
     if (name == "asyncGC") asyncGC();
     if (name == "compact") gc(0, kCompactAlways);
+    if (name == "litteredGC") {
+        litterDeadStack();
+        gc(0, 1);
+    }
 }
 
 // Upside down, so that the number keeps nothing alive.
@@ -86,6 +104,14 @@ void Inspector_blockAfterRaising(Handle*) {
     released.wait();
 }
 
+// Blocks where its deeper calls have left words that point at garbage.
+void Inspector_blockOverLitter(Handle*) {
+    litterDeadStack();
+    BlockingRegion region;
+    arrived.post();
+    released.wait();
+}
+
 int32_t Inspector_releaseAll(Handle*, Handle* object) { return monitorReleaseAll(object); }
 void Inspector_restore(Handle*, Handle* object, int32_t holds) { monitorRestore(object, holds); }
 
@@ -119,6 +145,7 @@ DEFINE_STUB(Inspector_release, kStatic)
 DEFINE_STUB(Inspector_blockUnannounced, kStatic)
 DEFINE_STUB(Inspector_blockInsideBody, kStatic)
 DEFINE_STUB(Inspector_blockAfterRaising, kStatic)
+DEFINE_STUB(Inspector_blockOverLitter, kStatic)
 DEFINE_STUB(Inspector_releaseAll, kStatic)
 DEFINE_STUB(Inspector_restore, kStatic)
 DEFINE_STUB(Inspector_createUnstarted, kStatic)

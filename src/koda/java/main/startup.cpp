@@ -23,6 +23,7 @@
 #include "panic.h"
 #include "sys_api.h"
 #include "threads.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ bool runProgram(const CommandLine& line, ExecEnv* ee) {
     methodblock* mb = findMainMethod(cb, shownName.c_str());
     if (!mb) return false;
     Handle* arguments = commandLineArguments(line.arguments, ee);
+    // The frames that stay for the whole program must not keep what start-up left on the stack.
+    scrubDeadStack();
     if (arguments) do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
     if (arguments && (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc))) return true;
     exceptionDescribe(ee);
@@ -153,6 +156,7 @@ void start_java(void*) {
     }
     setThreadName(thread, MakeString("main", 4));
 
+    scrubDeadStack();
     exitStatus = runProgram(line, &ee) ? EXIT_SUCCESS : EXIT_FAILURE;
     sysThreadExit();
 }

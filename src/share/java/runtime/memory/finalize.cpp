@@ -11,6 +11,7 @@
 #include "objects.h"
 #include "panic.h"
 #include "threads/queue.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ void runFinalizerQuietly() {
     exceptionClear(EE());
 }
 
+// What the last finalizer left on the stack would otherwise keep its objects for as long as the thread waits.
 void awaitWork() {
+    const ReferencesOffStack none;
     SysMonitorLock lock(_finalmeq_lock);
     while (!canStartFinalizer()) sysMonitorWait(&_finalmeq_lock, SYS_TIMEOUT_INFINITY);
 }

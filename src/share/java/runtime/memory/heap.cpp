@@ -1,6 +1,8 @@
 // Making the heap.
 #include "memory/heap.h"
 
+#include "memory/marker.h"
+
 #include "alloc.h"
 #include "koda/memory.h"
 #include "monitor.h"
@@ -42,6 +44,7 @@ void InitializeAlloc(uint32_t size) {
 
     initThinLocks({heap.hpool, heap.hpoollimit});
     monitorRegister(&heapLock, "Heap lock");
+    rememberLoadedModules();
 }
 
 int32_t TotalMemory() { return static_cast<int32_t>(heap.TotalMemoryCtr); }

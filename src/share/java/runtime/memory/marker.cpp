@@ -1,9 +1,13 @@
 // Marking.
 #include "memory/marker.h"
 
+#include <link.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #include "alloc.h"
 #include "classes.h"
@@ -30,8 +34,55 @@ constexpr uint32_t kBitsPerMapWord = 64;
 
 // A stack holds the sanitizers' red zones, and a thread in a BlockingRegion goes on using its own.
 [[gnu::no_sanitize("address", "thread")]] uint32_t readUnchecked(const volatile uint32_t* word) { return *word; }
+[[gnu::no_sanitize("address", "thread")]] uint64_t readUnchecked(const volatile uint64_t* word) { return *word; }
+
+// The loaded segments of the program and its libraries. A snapshot never changes once it is published, so the
+// collector reads one without a lock, even while a thread that it has stopped is loading a library.
+struct Modules {
+    static constexpr int kMostSegments = 128;
+    int count = 0;
+    struct {
+        uint64_t begin, end;
+    } segments[kMostSegments];
+};
+
+constexpr int kMostSnapshots = 32;  // beyond that, the libraries loaded later are read word by word
+constinit Modules snapshots[kMostSnapshots];
+constinit std::mutex snapshotLock;
+int snapshotsTaken = 0;  // Guarded by snapshotLock.
+std::atomic<const Modules*> loadedModules = nullptr;
+
+int addSegments(dl_phdr_info* info, size_t, void* data) {
+    auto& modules = *static_cast<Modules*>(data);
+    for (int i = 0; i < info->dlpi_phnum && modules.count < Modules::kMostSegments; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD) continue;
+        const uint64_t begin = info->dlpi_addr + header.p_vaddr;
+        modules.segments[modules.count++] = {begin, begin + header.p_memsz};
+    }
+    return 0;
+}
+
+// A word of the low region never is: it may be a reference.
+bool isModuleAddress(uint64_t word) {
+    if (word >> 32 == 0) return false;
+    const Modules* modules = loadedModules.load(std::memory_order_acquire);
+    if (!modules) return false;
+    for (int i = 0; i < modules->count; ++i) {
+        if (word >= modules->segments[i].begin && word < modules->segments[i].end) return true;
+    }
+    return false;
+}
 
 }  // namespace
+
+void rememberLoadedModules() {
+    std::scoped_lock guard(snapshotLock);
+    if (snapshotsTaken == kMostSnapshots) return;
+    Modules& modules = snapshots[snapshotsTaken++];
+    dl_iterate_phdr(addSegments, &modules);
+    loadedModules.store(&modules, std::memory_order_release);
+}
 
 Marker::Marker() { std::memset(heap.markbits, 0, heap.marksize); }
 
@@ -44,6 +95,20 @@ void Marker::markConservatively(const void* begin, const void* end) {
             markReference(word & -kAlignment);
         }
     }
+}
+
+void Marker::markNativeWords(const void* begin, const void* end) {
+    const auto* address = static_cast<const uint32_t*>(begin);
+    if (reinterpret_cast<uintptr_t>(address) % sizeof(uint64_t) != 0 && address < end) {
+        markConservatively(address, address + 1);
+        ++address;
+    }
+    for (; address + 2 <= end; address += 2) {
+        if (!isModuleAddress(readUnchecked(reinterpret_cast<const volatile uint64_t*>(address)))) {
+            markConservatively(address, address + 2);
+        }
+    }
+    markConservatively(address, end);
 }
 
 void Marker::pinBodies() {

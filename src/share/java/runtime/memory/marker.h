@@ -5,6 +5,10 @@
 
 #include "memory/heap.h"
 
+// Notes where the program and its libraries lie, for markNativeWords. Called once the heap exists and after each
+// library that is loaded.
+void rememberLoadedModules();
+
 class Marker {
   public:
     // Clears all marks.
@@ -17,6 +21,9 @@ class Marker {
     void markFieldsOf(const Handle& object);
     // Words of any meaning. Those that point into bodies take effect with pinBodies.
     void markConservatively(const void* begin, const void* end);
+    // The same for a native stack or saved registers, but for the 64-bit addresses of code and data of the program and
+    // its libraries, whose low halves are no references.
+    void markNativeWords(const void* begin, const void* end);
     void pinBodies();
 
     // Marks all that the marked objects reach; last, and only softly, what they reach only through soft references.

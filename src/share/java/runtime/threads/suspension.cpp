@@ -26,17 +26,6 @@ int worldStops = 0;                          // Guarded by threadQueueLock. The 
 
 // ---- The thread's own side ----
 
-// Stacks hold the sanitizers' red zones and words that were never written. The reads are volatile so that they do not
-// become a call of memcpy, which would be checked.
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]] void copyStackTop(ThreadContext& context, const void* base) {
-    const auto* words = static_cast<const volatile uint32_t*>(__builtin_frame_address(0));
-    const size_t count = std::min<size_t>(static_cast<const uint32_t*>(base) - words, +ThreadContext::kWords);
-    uint32_t* copy = context.words.data();
-    for (size_t i = 0; i < count; ++i) copy[i] = words[i];
-    context.stack_pointer = __builtin_frame_address(0);
-    context.count = count;
-}
-
 // How much of the dead stack is overwritten, and what must be left beyond it for the calls of a thread on a small
 // stack.
 constexpr ptrdiff_t kScrubbedBytes = 8192;
@@ -50,8 +39,8 @@ constexpr ptrdiff_t kScrubMargin = 16384;
 
 uint32_t bindingHolds() { return kUnstarted | kWorldStopped | (systemLocks == 0 ? kSuspended : uint32_t{0}); }
 
-void enterRegion(sys_thread_t& self) {
-    GetThreadContext(self.context, self.stackp.base);
+void enterRegion(sys_thread_t& self, const CallerState& state) {
+    self.context = state;
     std::scoped_lock guard(self.suspendlock);
     self.suspendack = true;
     if (self.suspendreq) self.requested.post();
@@ -120,13 +109,12 @@ int refuse(const char* format, const sys_thread_t* thread) {
 
 bool isHeldStill(sys_thread_t& thread) { return thread.suspendreq && isStopped(thread); }
 
-}  // namespace
-
-[[gnu::noinline]] void GetThreadContext(ThreadContext& context, const void* base) {
-    __builtin_unwind_init();  // puts the registers that belong to the callers in this frame
-    copyStackTop(context, base);
-    asm volatile("" ::: "memory");  // a tail call would take them out again
+uintptr_t rememberState(const CallerState* state, uintptr_t thread, uintptr_t) {
+    reinterpret_cast<sys_thread_t*>(thread)->context = *state;
+    return 0;
 }
+
+}  // namespace
 
 void scrubDeadStack() {
     thread_local const char* const limit = koda::currentStack().limit;
@@ -134,9 +122,10 @@ void scrubDeadStack() {
     if (here - limit > kScrubbedBytes + kScrubMargin) scrubBelow();
 }
 
-BlockingRegion::BlockingRegion() {
+uintptr_t enterBlockingRegion(const CallerState* state, uintptr_t, uintptr_t) {
     sys_thread_t* self = currentThreadRecord;
-    if (self && self->region_depth++ == 0) enterRegion(*self);
+    if (self && self->region_depth++ == 0) enterRegion(*self, *state);
+    return 0;
 }
 
 BlockingRegion::~BlockingRegion() {
@@ -148,6 +137,14 @@ BlockingRegion::~BlockingRegion() {
 }
 
 void awaitStart(sys_thread_t& self) { leaveRegion(self); }
+
+ReferencesOffStack::ReferencesOffStack() {
+    if (currentThreadRecord) ++currentThreadRecord->references_off_stack;
+}
+
+ReferencesOffStack::~ReferencesOffStack() {
+    if (currentThreadRecord) --currentThreadRecord->references_off_stack;
+}
 
 void noteSystemLockRequested() { ++systemLocks; }
 
@@ -215,7 +212,7 @@ int sysThreadMulti() {
 
 const void* sysThreadStackPointer(sys_thread_t* thread) {
     if (thread == currentThreadRecord) {
-        if (thread->region_depth == 0) GetThreadContext(thread->context, thread->stackp.base);
+        if (thread->region_depth == 0) koda_with_caller_state(rememberState, reinterpret_cast<uintptr_t>(thread), 0);
     } else if (!isHeldStill(*thread)) {
         refuse("Error: stack pointer unavailable for thread %d\r\n", thread);
         return nullptr;

@@ -8,6 +8,7 @@
 #include "panic.h"
 #include "threads.h"
 #include "threads/queue.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void pauseFor(uint32_t millis) {
 }
 
 void idleLoop(Hjava_lang_Thread*) {
+    const ReferencesOffStack none;
     for (;;) {
         FreeJavaStackMemory();
         counterIncrement(&idle_count, 1);
@@ -36,6 +38,7 @@ void idleLoop(Hjava_lang_Thread*) {
 }
 
 void collectorLoop(Hjava_lang_Thread*) {
+    const ReferencesOffStack none;
     for (;;) {
         const int32_t before = counterValue(&idle_count);
         pauseFor(kCollectorPeriod);
