@@ -72,7 +72,7 @@ bool loadLibrary(const char* name) {
     }
     if (diag) std::printf("Loaded new DLL '%s' [H=%d, rc=%d]\n", koda::moduleFileName(module).c_str(), module, 0);
 
-    rememberLoadedModules();
+    rememberMappings();
     attach(module, name);
     if (dllLoadedCount == kMostLibraries) return false;  // DllMain has loaded the last one itself
     dllArray[dllLoadedCount] = module;

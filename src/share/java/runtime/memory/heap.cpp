@@ -44,7 +44,7 @@ void InitializeAlloc(uint32_t size) {
 
     initThinLocks({heap.hpool, heap.hpoollimit});
     monitorRegister(&heapLock, "Heap lock");
-    rememberLoadedModules();
+    rememberMappings();
 }
 
 int32_t TotalMemory() { return static_cast<int32_t>(heap.TotalMemoryCtr); }

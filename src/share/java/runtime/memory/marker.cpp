@@ -1,13 +1,17 @@
 // Marking.
 #include "memory/marker.h"
 
-#include <link.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "alloc.h"
 #include "classes.h"
@@ -36,52 +40,82 @@ constexpr uint32_t kBitsPerMapWord = 64;
 [[gnu::no_sanitize("address", "thread")]] uint32_t readUnchecked(const volatile uint32_t* word) { return *word; }
 [[gnu::no_sanitize("address", "thread")]] uint64_t readUnchecked(const volatile uint64_t* word) { return *word; }
 
-// The loaded segments of the program and its libraries. A snapshot never changes once it is published, so the
-// collector reads one without a lock, even while a thread that it has stopped is loading a library.
-struct Modules {
-    static constexpr int kMostSegments = 128;
+// The mappings of the process above the low region: the program and its libraries, the C heap, the host's own stacks.
+// In the order of their addresses. A snapshot never changes once it is published, so the collector reads one without
+// a lock, even while a thread that it has stopped is loading a library.
+struct Mappings {
+    static constexpr int kMost = 1024;
     int count = 0;
     struct {
         uint64_t begin, end;
-    } segments[kMostSegments];
+    } ranges[kMost];
 };
 
-constexpr int kMostSnapshots = 32;  // beyond that, the libraries loaded later are read word by word
-constinit Modules snapshots[kMostSnapshots];
+constexpr int kMostSnapshots = 16;  // beyond that, what is mapped later is read word by word
+// The sanitizers reserve terabytes for their shadows, in which every small number would lie.
+constexpr uint64_t kLargestMapping = uint64_t{1} << 30;
+
+constinit Mappings snapshots[kMostSnapshots];
 constinit std::mutex snapshotLock;
 int snapshotsTaken = 0;  // Guarded by snapshotLock.
-std::atomic<const Modules*> loadedModules = nullptr;
+char mapsText[1 << 18];  // Guarded by snapshotLock.
+std::atomic<const Mappings*> mappings = nullptr;
 
-int addSegments(dl_phdr_info* info, size_t, void* data) {
-    auto& modules = *static_cast<Modules*>(data);
-    for (int i = 0; i < info->dlpi_phnum && modules.count < Modules::kMostSegments; ++i) {
-        const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD) continue;
-        const uint64_t begin = info->dlpi_addr + header.p_vaddr;
-        modules.segments[modules.count++] = {begin, begin + header.p_memsz};
+// The text of /proc/self/maps, as much of it as fits.
+std::string_view readMaps() {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    size_t length = 0;
+    for (ssize_t count;
+         length < sizeof mapsText && (count = ::read(file, mapsText + length, sizeof mapsText - length));) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        length += static_cast<size_t>(count);
     }
-    return 0;
+    ::close(file);
+    // A line that was cut off is dropped.
+    const std::string_view text(mapsText, length);
+    return text.substr(0, text.rfind('\n') + 1);
+}
+
+// "begin-end perms ..." in hexadecimal. Reserved ranges that cannot be read are left out.
+void addMapping(Mappings& into, std::string_view line) {
+    uint64_t begin = 0, end = 0;
+    const char* next = line.data();
+    const char* const last = line.data() + line.size();
+    next = std::from_chars(next, last, begin, 16).ptr;
+    if (next == last || *next++ != '-') return;
+    next = std::from_chars(next, last, end, 16).ptr;
+    if (next == last || *next++ != ' ' || next == last || *next != 'r') return;
+    if (begin >> 32 == 0 || end <= begin || end - begin > kLargestMapping || into.count == Mappings::kMost) return;
+    // The C heap grows from there into what is not mapped yet.
+    if (line.ends_with(" [heap]")) end = begin + kLargestMapping;
+    into.ranges[into.count++] = {begin, end};
 }
 
 // A word of the low region never is: it may be a reference.
-bool isModuleAddress(uint64_t word) {
+bool isMappedAddress(uint64_t word) {
     if (word >> 32 == 0) return false;
-    const Modules* modules = loadedModules.load(std::memory_order_acquire);
-    if (!modules) return false;
-    for (int i = 0; i < modules->count; ++i) {
-        if (word >= modules->segments[i].begin && word < modules->segments[i].end) return true;
-    }
-    return false;
+    const Mappings* mapped = mappings.load(std::memory_order_acquire);
+    if (!mapped) return false;
+    const auto* after = std::upper_bound(mapped->ranges, mapped->ranges + mapped->count, word,
+                                         [](uint64_t value, const auto& range) { return value < range.begin; });
+    return after != mapped->ranges && word < after[-1].end;
 }
 
 }  // namespace
 
-void rememberLoadedModules() {
+void rememberMappings() {
     std::scoped_lock guard(snapshotLock);
     if (snapshotsTaken == kMostSnapshots) return;
-    Modules& modules = snapshots[snapshotsTaken++];
-    dl_iterate_phdr(addSegments, &modules);
-    loadedModules.store(&modules, std::memory_order_release);
+    Mappings& mapped = snapshots[snapshotsTaken++];
+    std::string_view text = readMaps();
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+        addMapping(mapped, text.substr(0, end));
+    }
+    std::sort(mapped.ranges, mapped.ranges + mapped.count,
+              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    mappings.store(&mapped, std::memory_order_release);
 }
 
 Marker::Marker() { std::memset(heap.markbits, 0, heap.marksize); }
@@ -104,7 +138,7 @@ void Marker::markNativeWords(const void* begin, const void* end) {
         ++address;
     }
     for (; address + 2 <= end; address += 2) {
-        if (!isModuleAddress(readUnchecked(reinterpret_cast<const volatile uint64_t*>(address)))) {
+        if (!isMappedAddress(readUnchecked(reinterpret_cast<const volatile uint64_t*>(address)))) {
             markConservatively(address, address + 2);
         }
     }
