@@ -387,19 +387,21 @@ TEST(Roots, AThreadStoppedForACollectionKeepsNothingThatItPopped) {
     }
 }
 
-// The deeper calls of a native method leave words below its frame that point at garbage, here 200,000 bytes of it. A
-// collection that the method starts reads its stack from its own frame up, and so does one that finds it blocked.
+// Prints "freed" when `gained`, the change in free memory, shows that 200,000 bytes of garbage have been freed.
+const std::string kFreedOrKept = R"(
+    load gained push -100000 if_icmplt kept
+    println "freed" return
+kept:
+    print "kept " load gained ineg println int return)";
+
+// The deeper calls of a native method leave words below its frame that point at garbage. A collection that the method
+// starts reads its stack from its own frame up, and so does one that finds it blocked.
 TEST(Roots, WordsThatANativeMethodLeftBelowItsFrameKeepNothing) {
-    const std::string verdict = R"(
-        load gained push -100000 if_icmplt kept
-        println "freed" return
-    kept:
-        print "kept " load gained ineg println int)";
     EXPECT_EQ(outputOf(R"(
         call System.gc call System.freeMemory istore before
         push "litteredGC" call Inspector.run
         call System.freeMemory load before isub istore gained)" +
-                       verdict),
+                       kFreedOrKept),
               "freed\n");
     EXPECT_EQ(outputOf(R"(
         call System.gc call System.freeMemory istore before
@@ -407,8 +409,21 @@ TEST(Roots, WordsThatANativeMethodLeftBelowItsFrameKeepNothing) {
         call Inspector.awaitArrival
         call System.gc call System.freeMemory load before isub istore gained
         call Inspector.release load thread call Thread.join)" +
-                           verdict,
+                           kFreedOrKept,
                        "class Littering extends Thread { public void run() { call Inspector.blockOverLitter } }"),
+              "freed\n");
+}
+
+// A native frame holds 64-bit addresses of code, of the C heap and of the host's stack, and the low half of one may
+// happen to be the address of a handle or a body. The frame here holds two such, of garbage.
+TEST(Roots, TheLowHalfOfAnAddressAboveTheHeapKeepsNothing) {
+    EXPECT_EQ(outputOf(R"(
+        call System.gc call System.freeMemory istore before
+        call Inspector.collectBesideAddresses ifeq unmapped
+        call System.freeMemory load before isub istore gained)" +
+                       kFreedOrKept + R"(
+    unmapped:
+        println "nothing mapped")"),
               "freed\n");
 }
 

@@ -1,10 +1,13 @@
 // The natives of the class Inspector (inspector.h): a native library's view of the heap and the threads.
+#include <sys/mman.h>
+
 #include <iterator>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "alloc.h"
+#include "dll_main.h"
 #include "exceptions.h"
 #include "javastring.h"
 #include "monitor.h"
@@ -12,7 +15,28 @@
 #include "stubs.h"
 #include "threads.h"
 
-VM_EXPORT int DllMain(uint32_t, uint32_t) { return 1; }
+namespace {
+
+// Memory far above the low region whose addresses have, in their low halves, the addresses of the heap: so have the
+// addresses of code, of the C heap and of the host's stack now and then, wherever the host puts them.
+constexpr uint64_t kShadowHigh = uint64_t{0x7e90} << 32;
+constexpr uint64_t kShadowBytes = uint64_t{1} << 28;
+bool shadowed = false;
+
+void mapShadowOfHeap() {
+    const uint64_t low = ArrayAlloc(T_BYTE, 1)->obj.bits() & ~(kShadowBytes - 1);
+    void* wanted = reinterpret_cast<void*>(kShadowHigh | low);
+    void* mapped =
+        mmap(wanted, kShadowBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+    shadowed = mapped == wanted;
+}
+
+}  // namespace
+
+VM_EXPORT int DllMain(koda::ModuleHandle, uint32_t reason) {
+    if (reason == kAttach) mapShadowOfHeap();
+    return 1;
+}
 
 namespace {
 
@@ -31,6 +55,22 @@ constexpr int32_t kLitterBytes = 200000;
         room[i] = koda::toWord(garbage);
         room[i + 1] = garbage ? garbage->obj.bits() : 0;
     }
+}
+
+// Puts in `words` the addresses in the shadow of the handle and the body of new garbage, as a native method holds
+// addresses of its own.
+[[gnu::noinline]] void addressesBesideGarbage(volatile uint64_t* words) {
+    Handle* garbage = ArrayAlloc(T_BYTE, kLitterBytes);
+    words[0] = kShadowHigh | koda::toWord(garbage);
+    words[1] = kShadowHigh | (garbage ? garbage->obj.bits() : 0);
+}
+
+// Collects while its frame holds the addresses, and answers whether it could make them.
+bool Inspector_collectBesideAddresses(Handle*) {
+    volatile uint64_t words[2];
+    addressesBesideGarbage(words);
+    gc(0, 1);
+    return shadowed && words[0] != words[1];
 }
 
 void Inspector_run(Handle*, Hjava_lang_String* command) {
@@ -146,6 +186,7 @@ DEFINE_STUB(Inspector_blockUnannounced, kStatic)
 DEFINE_STUB(Inspector_blockInsideBody, kStatic)
 DEFINE_STUB(Inspector_blockAfterRaising, kStatic)
 DEFINE_STUB(Inspector_blockOverLitter, kStatic)
+DEFINE_STUB(Inspector_collectBesideAddresses, kStatic)
 DEFINE_STUB(Inspector_releaseAll, kStatic)
 DEFINE_STUB(Inspector_restore, kStatic)
 DEFINE_STUB(Inspector_createUnstarted, kStatic)

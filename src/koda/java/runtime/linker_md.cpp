@@ -72,8 +72,8 @@ bool loadLibrary(const char* name) {
     }
     if (diag) std::printf("Loaded new DLL '%s' [H=%d, rc=%d]\n", koda::moduleFileName(module).c_str(), module, 0);
 
-    rememberMappings();
     attach(module, name);
+    rememberMappings();                                  // with what its DllMain has mapped
     if (dllLoadedCount == kMostLibraries) return false;  // DllMain has loaded the last one itself
     dllArray[dllLoadedCount] = module;
     ++dllLoadedCount;
