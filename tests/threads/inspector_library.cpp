@@ -18,23 +18,26 @@
 namespace {
 
 // Memory far above the low region whose addresses have, in their low halves, the addresses of the heap: so have the
-// addresses of code, of the C heap and of the host's stack now and then, wherever the host puts them.
+// addresses of code, of the C heap and of the host's stack now and then, wherever the host puts them. Two parts cover
+// the whole of the low region, each as large as a mapping that the collector takes for one.
 constexpr uint64_t kShadowHigh = uint64_t{0x7e90} << 32;
-constexpr uint64_t kShadowBytes = uint64_t{1} << 28;
-bool shadowed = false;
+constexpr uint64_t kShadowPart = uint64_t{1} << 30;
+bool shadowed = true;
 
-void mapShadowOfHeap() {
-    const uint64_t low = ArrayAlloc(T_BYTE, 1)->obj.bits() & ~(kShadowBytes - 1);
-    void* wanted = reinterpret_cast<void*>(kShadowHigh | low);
-    void* mapped =
-        mmap(wanted, kShadowBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-    shadowed = mapped == wanted;
+// Their protections differ, so that the host keeps them apart.
+void mapShadowOfLowRegion() {
+    for (const auto& [part, protection] : {std::pair{uint64_t{0}, PROT_READ}, {kShadowPart, PROT_READ | PROT_WRITE}}) {
+        void* wanted = reinterpret_cast<void*>(kShadowHigh | part);
+        void* mapped = mmap(wanted, kShadowPart, protection,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+        shadowed = shadowed && mapped == wanted;
+    }
 }
 
 }  // namespace
 
 VM_EXPORT int DllMain(koda::ModuleHandle, uint32_t reason) {
-    if (reason == kAttach) mapShadowOfHeap();
+    if (reason == kAttach) mapShadowOfLowRegion();
     return 1;
 }
 
