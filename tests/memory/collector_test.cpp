@@ -424,6 +424,46 @@ TEST(Roots, ACallsArgumentsSurviveWhileItsFrameGetsANewChunk) {
     }
 }
 
+// Prints "freed" when `gained`, the change in free memory, shows that 200,000 bytes of garbage have been freed.
+const std::string kFreedOrKept = R"(
+    load gained push -100000 if_icmplt kept
+    println "freed" return
+kept:
+    print "kept " load gained ineg println int return)";
+
+// The deeper calls of a native method leave words below its frame that point at garbage. A collection that the method
+// starts reads its stack from its own frame up, and so does one that finds it blocked.
+TEST(Roots, WordsThatANativeMethodLeftBelowItsFrameKeepNothing) {
+    EXPECT_EQ(outputOf(R"(
+        call System.gc call System.freeMemory istore before
+        push "litteredGC" call Inspector.run
+        call System.freeMemory load before isub istore gained)" +
+                       kFreedOrKept),
+              "freed\n");
+    EXPECT_EQ(outputOf(R"(
+        call System.gc call System.freeMemory istore before
+        create Littering call Threads.start astore thread
+        call Inspector.awaitArrival
+        call System.gc call System.freeMemory load before isub istore gained
+        call Inspector.release load thread call Thread.join)" +
+                           kFreedOrKept,
+                       "class Littering extends Thread { public void run() { call Inspector.blockOverLitter } }"),
+              "freed\n");
+}
+
+// A native frame holds 64-bit addresses of code, of the C heap and of the host's stack, and the low half of one may
+// happen to be the address of a handle or a body. The frame here holds two such, of garbage.
+TEST(Roots, TheLowHalfOfAnAddressAboveTheHeapKeepsNothing) {
+    EXPECT_EQ(outputOf(R"(
+        call System.gc call System.freeMemory istore before
+        call Inspector.collectBesideAddresses ifeq unmapped
+        call System.freeMemory load before isub istore gained)" +
+                       kFreedOrKept + R"(
+    unmapped:
+        println "nothing mapped")"),
+              "freed\n");
+}
+
 TEST(Collector, GivesUpOnNativeCodeThatNeverChecks) {
     const test::Result result =
         inspect(R"(

@@ -12,15 +12,17 @@ inline const std::string kInspectorClasses = R"(
         static { push "inspector" call Linker.loadLibrary }
         static native void run(String command)  // a dump or a collection, by name
         static native int placeOf(Object object)
+        static native boolean collectBesideAddresses()  // false when it could not map what it needs
         static native void keep(Object object)
         static native Object kept()
 
-        // Each of the three blocks, from its arrival until the release.
+        // Each of the four blocks, from its arrival until the release.
         static native void awaitArrival()
         static native void release()
         static native void blockUnannounced()
         static native boolean blockInsideBody()
         static native void blockAfterRaising()
+        static native void blockOverLitter()
 
         static native int releaseAll(Object object)
         static native void restore(Object object, int holds)

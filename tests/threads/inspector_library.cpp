@@ -1,9 +1,13 @@
 // The natives of the class Inspector (inspector.h): a native library's view of the heap and the threads.
+#include <sys/mman.h>
+
+#include <iterator>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "alloc.h"
+#include "dll_main.h"
 #include "exceptions.h"
 #include "javastring.h"
 #include "monitor.h"
@@ -11,13 +15,66 @@
 #include "stubs.h"
 #include "threads.h"
 
-VM_EXPORT int DllMain(uint32_t, uint32_t) { return 1; }
+namespace {
+
+// Memory far above the low region whose addresses have, in their low halves, the addresses of the heap: so have the
+// addresses of code, of the C heap and of the host's stack now and then, wherever the host puts them. Two parts cover
+// the whole of the low region, each as large as a mapping that the collector takes for one.
+constexpr uint64_t kShadowHigh = uint64_t{0x7e90} << 32;
+constexpr uint64_t kShadowPart = uint64_t{1} << 30;
+bool shadowed = true;
+
+// Their protections differ, so that the host keeps them apart.
+void mapShadowOfLowRegion() {
+    for (const auto& [part, protection] : {std::pair{uint64_t{0}, PROT_READ}, {kShadowPart, PROT_READ | PROT_WRITE}}) {
+        void* wanted = reinterpret_cast<void*>(kShadowHigh | part);
+        void* mapped = mmap(wanted, kShadowPart, protection,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+        shadowed = shadowed && mapped == wanted;
+    }
+}
+
+}  // namespace
+
+VM_EXPORT int DllMain(koda::ModuleHandle, uint32_t reason) {
+    if (reason == kAttach) mapShadowOfLowRegion();
+    return 1;
+}
 
 namespace {
 
 koda::Event arrived;
 koda::Event released;
 GlobalRoot kept;
+
+constexpr int32_t kLitterBytes = 200000;
+
+// Leaves copies of the handle and the body address of new garbage all over the stack below the caller, as the deeper
+// calls of a native method do: only dead words point at it.
+[[gnu::noinline, gnu::no_sanitize("address")]] void litterDeadStack() {
+    Handle* garbage = ArrayAlloc(T_BYTE, kLitterBytes);
+    volatile uint32_t room[8192];
+    for (size_t i = 0; i + 1 < std::size(room); i += 2) {
+        room[i] = koda::toWord(garbage);
+        room[i + 1] = garbage ? garbage->obj.bits() : 0;
+    }
+}
+
+// Puts in `words` the addresses in the shadow of the handle and the body of new garbage, as a native method holds
+// addresses of its own.
+[[gnu::noinline]] void addressesBesideGarbage(volatile uint64_t* words) {
+    Handle* garbage = ArrayAlloc(T_BYTE, kLitterBytes);
+    words[0] = kShadowHigh | koda::toWord(garbage);
+    words[1] = kShadowHigh | (garbage ? garbage->obj.bits() : 0);
+}
+
+// Collects while its frame holds the addresses, and answers whether it could make them.
+bool Inspector_collectBesideAddresses(Handle*) {
+    volatile uint64_t words[2];
+    addressesBesideGarbage(words);
+    gc(0, 1);
+    return shadowed && words[0] != words[1];
+}
 
 void Inspector_run(Handle*, Hjava_lang_String* command) {
     const std::string name = *wholeCString(command, 100);
@@ -30,6 +87,10 @@ void Inspector_run(Handle*, Hjava_lang_String* command) {
     if (name == "validatePool") validatePool(false);
     if (name == "asyncGC") asyncGC();
     if (name == "compact") gc(0, kCompactAlways);
+    if (name == "litteredGC") {
+        litterDeadStack();
+        gc(0, 1);
+    }
 }
 
 // Upside down, so that the number keeps nothing alive.
@@ -86,6 +147,14 @@ void Inspector_blockAfterRaising(Handle*) {
     released.wait();
 }
 
+// Blocks where its deeper calls have left words that point at garbage.
+void Inspector_blockOverLitter(Handle*) {
+    litterDeadStack();
+    BlockingRegion region;
+    arrived.post();
+    released.wait();
+}
+
 int32_t Inspector_releaseAll(Handle*, Handle* object) { return monitorReleaseAll(object); }
 void Inspector_restore(Handle*, Handle* object, int32_t holds) { monitorRestore(object, holds); }
 
@@ -119,6 +188,8 @@ DEFINE_STUB(Inspector_release, kStatic)
 DEFINE_STUB(Inspector_blockUnannounced, kStatic)
 DEFINE_STUB(Inspector_blockInsideBody, kStatic)
 DEFINE_STUB(Inspector_blockAfterRaising, kStatic)
+DEFINE_STUB(Inspector_blockOverLitter, kStatic)
+DEFINE_STUB(Inspector_collectBesideAddresses, kStatic)
 DEFINE_STUB(Inspector_releaseAll, kStatic)
 DEFINE_STUB(Inspector_restore, kStatic)
 DEFINE_STUB(Inspector_createUnstarted, kStatic)

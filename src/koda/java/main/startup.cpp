@@ -118,13 +118,10 @@ bool runProgram(const CommandLine& line, ExecEnv* ee) {
     methodblock* mb = findMainMethod(cb, shownName.c_str());
     if (!mb) return false;
     Handle* arguments = commandLineArguments(line.arguments, ee);
-    if (!arguments) {
-        // What was made of them lies in the frames that are gone, where the description would keep it.
-        scrubDeadStack();
-    } else {
-        do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
-        if (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc)) return true;
-    }
+    // The frames that stay for the whole program must not keep what start-up left on the stack.
+    scrubDeadStack();
+    if (arguments) do_execute_java_method(ee, cb, nullptr, nullptr, mb, true, arguments);
+    if (arguments && (!exceptionOccurred(ee) || isThreadDeath(ee->exception.exc))) return true;
     exceptionDescribe(ee);
     return false;
 }
@@ -159,6 +156,7 @@ void start_java(void*) {
     }
     setThreadName(thread, MakeString("main", 4));
 
+    scrubDeadStack();
     exitStatus = runProgram(line, &ee) ? EXIT_SUCCESS : EXIT_FAILURE;
     sysThreadExit();
 }

@@ -11,6 +11,7 @@
 #include "interpreter.h"
 #include "koda/modules.h"
 #include "koda/paths.h"
+#include "memory/marker.h"
 #include "options.h"
 #include "stubs.h"
 #include "sys_api.h"
@@ -72,6 +73,7 @@ bool loadLibrary(const char* name) {
     if (diag) std::printf("Loaded new DLL '%s' [H=%d, rc=%d]\n", koda::moduleFileName(module).c_str(), module, 0);
 
     attach(module, name);
+    rememberMappings();                                  // with what its DllMain has mapped
     if (dllLoadedCount == kMostLibraries) return false;  // DllMain has loaded the last one itself
     dllArray[dllLoadedCount] = module;
     ++dllLoadedCount;

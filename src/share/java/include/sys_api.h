@@ -93,15 +93,21 @@ struct AllocationRun {
     Handle* handle_limit = nullptr;
 };
 
-// What a stopped thread had in its registers and in the innermost part of its stack, which it may go on changing
-// inside a BlockingRegion.
-struct ThreadContext {
-    static constexpr size_t kWords = 512;
-
+// What a caller holds, as it was at a call: the registers that the call preserves, and the caller's stack pointer. The
+// caller's own frame and all that are older start there; what lies below belongs to the callee.
+struct CallerState {
     const void* stack_pointer = nullptr;
-    size_t count = 0;
-    std::array<uint32_t, kWords> words;
+#if defined(__x86_64__)
+    uint64_t registers[6] = {};
+#elif defined(__aarch64__)
+    uint64_t registers[11] = {};
+#endif
 };
+
+// Calls fn(state, first, second) with the state of its own caller, and returns what fn returns. The state lives until
+// fn returns.
+using CallerStateUser = uintptr_t (*)(const CallerState* state, uintptr_t first, uintptr_t second);
+VM_EXPORT uintptr_t koda_with_caller_state(CallerStateUser fn, uintptr_t first, uintptr_t second);
 
 // Lies in the low region. Another thread's record stays valid only while the thread queue lock is held.
 struct sys_thread_t {
@@ -127,21 +133,28 @@ struct sys_thread_t {
     uint32_t awaited = 0;                  // Guarded by suspendlock. While it waits on release: the reasons.
     bool unsafecontext = false;            // Guarded by the thread queue lock. The collector is reading context.
     int32_t region_depth = 0;
+    int32_t references_off_stack = 0;  // while non-zero, its native stack and registers hold no reference
 
     // Non-zero when the thread has something to notice: it should call threadPoll.
     std::atomic<uint32_t> attention = 0;
     std::atomic<Handle*> posted_exception = nullptr;
     AllocationRun run;
-    ThreadContext context;
+    CallerState context;  // of the frame that entered the outermost BlockingRegion
 };
+
+// For the constructor of BlockingRegion: `state` is that of the frame that enters the region.
+VM_EXPORT uintptr_t enterBlockingRegion(const CallerState* state, uintptr_t, uintptr_t);
 
 // A scope around a call that may block. Inside it the thread counts as stopped, so no collection waits for it, and it
 // must not touch its ExecEnv or the heap, except through pointers into bodies that it took before and still has on its
 // stack: those bodies neither move nor go away. Leaving is a safe point, and keeps errno. Regions nest, and do nothing
 // on a thread without a record.
+//
+// The collector reads the stack of a thread inside a region from the frame that entered it, since the frames of the
+// calls that block lie below and hold nothing of its own. So the constructor is always inlined.
 class VM_VISIBLE BlockingRegion {
   public:
-    BlockingRegion();
+    [[gnu::always_inline]] BlockingRegion() { koda_with_caller_state(enterBlockingRegion, 0, 0); }
     BlockingRegion(const BlockingRegion&) = delete;
     BlockingRegion& operator=(const BlockingRegion&) = delete;
     ~BlockingRegion();

@@ -40,6 +40,8 @@ void ThreadRT0(Hjava_lang_Thread* thread) {
     ExecEnv ee;
     InitializeExecEnv(&ee, thread);
     if (!isStillborn(thread)) {
+        // The frames that stay for the whole of run() must not keep what was on this stack before.
+        scrubDeadStack();
         execute_java_dynamic_method(&ee, thread, "run", "()V");
         if (exceptionOccurred(&ee)) exceptionDescribe(&ee);
     }

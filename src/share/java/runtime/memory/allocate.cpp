@@ -180,11 +180,16 @@ Handle* collectAndPlace(uint32_t methods, uint32_t size) {
     return handle ? handle : collectAndPlace(methods, size);
 }
 
-[[gnu::noinline]] Handle* allocateSlowly(uint32_t methods, uint32_t size) {
-    Handle* handle = placeSlowly(methods, size);
+// The entry into the collector from an allocation: `state` is the allocating caller's.
+uintptr_t allocateSlowly(const CallerState* state, uintptr_t methods, uintptr_t size) {
+    Handle* handle;
+    {
+        const CollectorEntry entry(state);
+        handle = placeSlowly(static_cast<uint32_t>(methods), static_cast<uint32_t>(size));
+    }
     // The slow path goes deeper than the fast one ever does, and what it leaves there would stay for long.
     scrubDeadStack();
-    return handle;
+    return reinterpret_cast<uintptr_t>(handle);
 }
 
 inline Handle* allocate(uint32_t methods, uint32_t bytes) {
@@ -193,7 +198,7 @@ inline Handle* allocate(uint32_t methods, uint32_t bytes) {
     if (self && size <= bytesLeft(self->run) && seekHandle(self->run)) [[likely]] {
         return takeHandle(self->run, methods, takeFromRun(self->run, size)->body);
     }
-    return allocateSlowly(methods, size);
+    return reinterpret_cast<Handle*>(koda_with_caller_state(allocateSlowly, methods, size));
 }
 
 }  // namespace
@@ -205,7 +210,8 @@ void retireRun(AllocationRun& run) {
 
 void initializeCollectionStress() {
     if (stressed()) {
-        collectAtStopPoints([] {
+        collectAtStopPoints([](const CallerState* state) {
+            const CollectorEntry entry(state);
             ProfiledCollections profiled;
             collect(kCompactAlways);
         });

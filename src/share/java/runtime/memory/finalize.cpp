@@ -12,6 +12,7 @@
 #include "objects.h"
 #include "panic.h"
 #include "threads/queue.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ void runFinalizerQuietly() {
     exceptionClear(EE());
 }
 
+// What the last finalizer left on the stack would otherwise keep its objects for as long as the thread waits.
 void awaitWork() {
+    const ReferencesOffStack none;
     SysMonitorLock lock(_finalmeq_lock);
     while (!canStartFinalizer()) sysMonitorWait(&_finalmeq_lock, SYS_TIMEOUT_INFINITY);
 }

@@ -21,11 +21,12 @@
 namespace {
 
 constinit thread_local ProfiledCollections* innermostProfiled = nullptr;
+constinit thread_local const CallerState* innermostEntry = nullptr;
 
 int percentFree() { return static_cast<int>(uint64_t{heap.FreeMemoryCtr} * 100 / heap.TotalMemoryCtr); }
 
 // Strong paths first, so that whatever is left for the soft ones has no other.
-void markLiveObjects(Marker& marker, const ThreadContext& own) {
+void markLiveObjects(Marker& marker, const CallerState& own) {
     scanThreads(marker, own);
     scanClasses(marker);
     scanNativeRoots(marker);
@@ -35,7 +36,7 @@ void markLiveObjects(Marker& marker, const ThreadContext& own) {
     marker.trace();
 }
 
-[[gnu::noinline]] void gc0_locked(bool async, uint32_t size, const ThreadContext& own) {
+[[gnu::noinline]] void gc0_locked(bool async, uint32_t size, const CallerState& own) {
     const uint32_t start = GetTickCount();
     Marker marker;
     markLiveObjects(marker, own);
@@ -48,11 +49,21 @@ void markLiveObjects(Marker& marker, const ThreadContext& own) {
     if (!async) ProfiledCollections::add(millis);
 }
 
+// A collection that no entry has announced reads the stack from here.
+uintptr_t gc0_lockedHere(const CallerState* state, uintptr_t async, uintptr_t size) {
+    gc0_locked(async, static_cast<uint32_t>(size), *state);
+    return 0;
+}
+
 Collection gc_locked(bool async, uint32_t size) {
-    static ThreadContext own;  // Guarded by heapLock.
-    GetThreadContext(own, ownStackBase());
     const bool pushed = sysThreadEnumerateOver(pushContextInfo, currentThreadRecord) == SYS_OK;
-    if (pushed) gc0_locked(async, size, own);
+    if (pushed) {
+        if (const CallerState* entry = CollectorEntry::innermost()) {
+            gc0_locked(async, size, *entry);
+        } else {
+            koda_with_caller_state(gc0_lockedHere, async, size);
+        }
+    }
     // Marking has left copies of references all over the stack below.
     scrubDeadStack();
     sysThreadEnumerateOver(popContextInfo, currentThreadRecord);
@@ -108,7 +119,9 @@ Collection clearSoftReferencesAndCollect(uint32_t size) {
     return collection;
 }
 
-void gc(int async, uint32_t size) {
+namespace {
+
+void collectOnRequest(int async, uint32_t size) {
     ProfiledCollections profiled;
     uint32_t millis = 0;
     {
@@ -120,7 +133,7 @@ void gc(int async, uint32_t size) {
     giveWay(millis);
 }
 
-void asyncGC() {
+void collectInBackground() {
     ExclusiveHeap exclusive;
     const uint32_t freeBefore = heap.FreeMemoryCtr;
     if (!exclusive || !gc_locked(true, kCompactAlways).ran) return;
@@ -132,6 +145,30 @@ void asyncGC() {
         gc_locked(true, kCompactAlways);
     }
 }
+
+uintptr_t gcFrom(const CallerState* state, uintptr_t async, uintptr_t size) {
+    const CollectorEntry entry(state);
+    collectOnRequest(static_cast<int>(async), static_cast<uint32_t>(size));
+    return 0;
+}
+
+uintptr_t asyncGCFrom(const CallerState* state, uintptr_t, uintptr_t) {
+    const CollectorEntry entry(state);
+    collectInBackground();
+    return 0;
+}
+
+}  // namespace
+
+void gc(int async, uint32_t size) { koda_with_caller_state(gcFrom, static_cast<uintptr_t>(async), size); }
+
+void asyncGC() { koda_with_caller_state(asyncGCFrom, 0, 0); }
+
+CollectorEntry::CollectorEntry(const CallerState* state) : outer_(innermostEntry) { innermostEntry = state; }
+
+CollectorEntry::~CollectorEntry() { innermostEntry = outer_; }
+
+const CallerState* CollectorEntry::innermost() { return innermostEntry; }
 
 ProfiledCollections::ProfiledCollections() : outer_(innermostProfiled) { innermostProfiled = this; }
 

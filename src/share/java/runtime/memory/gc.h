@@ -27,6 +27,22 @@ class ExclusiveHeap {
     bool stopped_;
 };
 
+// Where the calling thread enters the collector, for as long as it exists. A collection that the thread runs meanwhile
+// reads its registers and native stack as `state` has them: the frames below are the collector's own, whose unwritten
+// words hold whatever earlier calls left there.
+class CollectorEntry {
+  public:
+    explicit CollectorEntry(const CallerState* state);
+    CollectorEntry(const CollectorEntry&) = delete;
+    ~CollectorEntry();
+
+    // Null outside every entry.
+    static const CallerState* innermost();
+
+  private:
+    const CallerState* outer_;
+};
+
 struct Collection {
     bool ran = false;
     bool finalizersPending = false;  // some objects survived only to be finalized

@@ -1,6 +1,8 @@
 // Making the heap.
 #include "memory/heap.h"
 
+#include "memory/marker.h"
+
 #include "alloc.h"
 #include "koda/memory.h"
 #include "memory/finalize.h"
@@ -44,6 +46,7 @@ void InitializeAlloc(uint32_t size) {
     initThinLocks({heap.hpool, heap.hpoollimit});
     initRegistrations({heap.hpool, heap.hpoollimit});
     monitorRegister(&heapLock, "Heap lock");
+    rememberMappings();
 }
 
 int32_t TotalMemory() { return static_cast<int32_t>(heap.TotalMemoryCtr); }

@@ -1,9 +1,17 @@
 // Marking.
 #include "memory/marker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 
 #include "alloc.h"
 #include "classes.h"
@@ -30,8 +38,85 @@ constexpr uint32_t kBitsPerMapWord = 64;
 
 // A stack holds the sanitizers' red zones, and a thread in a BlockingRegion goes on using its own.
 [[gnu::no_sanitize("address", "thread")]] uint32_t readUnchecked(const volatile uint32_t* word) { return *word; }
+[[gnu::no_sanitize("address", "thread")]] uint64_t readUnchecked(const volatile uint64_t* word) { return *word; }
+
+// The mappings of the process above the low region: the program and its libraries, the C heap, the host's own stacks.
+// In the order of their addresses. A snapshot never changes once it is published, so the collector reads one without
+// a lock, even while a thread that it has stopped is loading a library.
+struct Mappings {
+    static constexpr int kMost = 1024;
+    int count = 0;
+    struct {
+        uint64_t begin, end;
+    } ranges[kMost];
+};
+
+constexpr int kMostSnapshots = 16;  // beyond that, what is mapped later is read word by word
+// The sanitizers reserve terabytes for their shadows, in which every small number would lie.
+constexpr uint64_t kLargestMapping = uint64_t{1} << 30;
+
+constinit Mappings snapshots[kMostSnapshots];
+constinit std::mutex snapshotLock;
+int snapshotsTaken = 0;  // Guarded by snapshotLock.
+char mapsText[1 << 18];  // Guarded by snapshotLock.
+std::atomic<const Mappings*> mappings = nullptr;
+
+// The text of /proc/self/maps, as much of it as fits.
+std::string_view readMaps() {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    size_t length = 0;
+    for (ssize_t count;
+         length < sizeof mapsText && (count = ::read(file, mapsText + length, sizeof mapsText - length));) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        length += static_cast<size_t>(count);
+    }
+    ::close(file);
+    // A line that was cut off is dropped.
+    const std::string_view text(mapsText, length);
+    return text.substr(0, text.rfind('\n') + 1);
+}
+
+// "begin-end perms ..." in hexadecimal. Reserved ranges that cannot be read are left out.
+void addMapping(Mappings& into, std::string_view line) {
+    uint64_t begin = 0, end = 0;
+    const char* next = line.data();
+    const char* const last = line.data() + line.size();
+    next = std::from_chars(next, last, begin, 16).ptr;
+    if (next == last || *next++ != '-') return;
+    next = std::from_chars(next, last, end, 16).ptr;
+    if (next == last || *next++ != ' ' || next == last || *next != 'r') return;
+    if (begin >> 32 == 0 || end <= begin || end - begin > kLargestMapping || into.count == Mappings::kMost) return;
+    // The C heap grows from there into what is not mapped yet.
+    if (line.ends_with(" [heap]")) end = begin + kLargestMapping;
+    into.ranges[into.count++] = {begin, end};
+}
+
+// A word of the low region never is: it may be a reference.
+bool isMappedAddress(uint64_t word) {
+    if (word >> 32 == 0) return false;
+    const Mappings* mapped = mappings.load(std::memory_order_acquire);
+    if (!mapped) return false;
+    const auto* after = std::upper_bound(mapped->ranges, mapped->ranges + mapped->count, word,
+                                         [](uint64_t value, const auto& range) { return value < range.begin; });
+    return after != mapped->ranges && word < after[-1].end;
+}
 
 }  // namespace
+
+void rememberMappings() {
+    std::scoped_lock guard(snapshotLock);
+    if (snapshotsTaken == kMostSnapshots) return;
+    Mappings& mapped = snapshots[snapshotsTaken++];
+    std::string_view text = readMaps();
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+        addMapping(mapped, text.substr(0, end));
+    }
+    std::sort(mapped.ranges, mapped.ranges + mapped.count,
+              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    mappings.store(&mapped, std::memory_order_release);
+}
 
 Marker::Marker() { std::memset(heap.markbits, 0, heap.marksize); }
 
@@ -44,6 +129,20 @@ void Marker::markConservatively(const void* begin, const void* end) {
             markReference(word & -kAlignment);
         }
     }
+}
+
+void Marker::markNativeWords(const void* begin, const void* end) {
+    const auto* address = static_cast<const uint32_t*>(begin);
+    if (reinterpret_cast<uintptr_t>(address) % sizeof(uint64_t) != 0 && address < end) {
+        markConservatively(address, address + 1);
+        ++address;
+    }
+    for (; address + 2 <= end; address += 2) {
+        if (!isMappedAddress(readUnchecked(reinterpret_cast<const volatile uint64_t*>(address)))) {
+            markConservatively(address, address + 2);
+        }
+    }
+    markConservatively(address, end);
 }
 
 void Marker::pinBodies() {

@@ -5,6 +5,10 @@
 
 #include "memory/heap.h"
 
+// Notes what the process has mapped above the low region (the program, its libraries, the C heap), for
+// markNativeWords. Called once the heap exists and after each library that is loaded.
+void rememberMappings();
+
 class Marker {
   public:
     // Clears all marks.
@@ -17,6 +21,9 @@ class Marker {
     void markFieldsOf(const Handle& object);
     // Words of any meaning. Those that point into bodies take effect with pinBodies.
     void markConservatively(const void* begin, const void* end);
+    // The same for a native stack or saved registers, but for the 64-bit addresses of what the process has mapped above
+    // the low region, such as code and the C heap, whose low halves are no references.
+    void markNativeWords(const void* begin, const void* end);
     void pinBodies();
 
     // Marks all that the marked objects reach; last, and only softly, what they reach only through soft references.

@@ -49,11 +49,15 @@ void GlobalRoot::reset(Handle* handle) {
 
 namespace {
 
-void scanStack(Marker& marker, const ThreadContext& context, const void* from, const void* base) {
-    sysAssert(context.stack_pointer < base);
-    marker.markConservatively(context.words.data(), context.words.data() + context.count);
-    marker.markConservatively(from, base);
+// From the frame where the thread entered the collector or a BlockingRegion: what lies below is the collector's, or the
+// blocking calls', and holds nothing of the thread's.
+void scanStack(Marker& marker, const CallerState& state, const void* base) {
+    sysAssert(state.stack_pointer < base);
+    marker.markNativeWords(std::begin(state.registers), std::end(state.registers));
+    marker.markNativeWords(state.stack_pointer, base);
 }
+
+bool referencesOffStack(const sys_thread_t* thread) { return thread && thread->references_off_stack > 0; }
 
 // Every frame's top is exact wherever a collection can happen, the current one's too, and a native method's
 // arguments lie below it: a word above the top is one that the program has dropped.
@@ -70,7 +74,8 @@ void scanThread(Marker& marker, sys_thread_t& thread) {
     marker.markReference(thread.cookie);
     marker.markReference(thread.posted_exception);
     if (&thread == currentThreadRecord || !thread.stackp.base) return;
-    scanStack(marker, thread.context, sysThreadStackPointer(&thread), sysThreadStackBase(&thread));
+    sysThreadStackPointer(&thread);
+    if (!referencesOffStack(&thread)) scanStack(marker, thread.context, sysThreadStackBase(&thread));
     if (const ExecEnv* ee = thread.cookie ? unhand(thread.cookie)->eetop.get() : nullptr) scanExecEnv(marker, ee);
 }
 
@@ -93,9 +98,8 @@ const void* ownStackBase() {
     return currentThreadRecord ? sysThreadStackBase(currentThreadRecord) : koda::currentStack().top;
 }
 
-void scanThreads(Marker& marker, const ThreadContext& own) {
-    // The words that the context has a copy of have become the collector's own frames, and would only keep garbage.
-    scanStack(marker, own, static_cast<const uint32_t*>(own.stack_pointer) + own.count, ownStackBase());
+void scanThreads(Marker& marker, const CallerState& own) {
+    if (!referencesOffStack(currentThreadRecord)) scanStack(marker, own, ownStackBase());
     scanExecEnv(marker, EE());
     forEachThread([&](sys_thread_t& thread) { scanThread(marker, thread); });
 }

@@ -7,8 +7,8 @@
 const void* ownStackBase();
 
 // Stacks, registers, Java frames, thread objects, and pending and posted exceptions.
-// `own` is the context of the collecting thread.
-void scanThreads(Marker& marker, const ThreadContext& own);
+// `own` is where the collecting thread entered the collector.
+void scanThreads(Marker& marker, const CallerState& own);
 // Constants, statics, and the objects that a class record names.
 void scanClasses(Marker& marker);
 // Every GlobalRoot, what the preallocated exceptions hold, and the objects whose monitors are in use.

@@ -25,35 +25,28 @@ constexpr uint32_t kSafePointPatience = 4999;  // milliseconds that a thread get
 constinit thread_local int systemLocks = 0;  // the caller's holds on registered monitors
 int worldStops = 0;                          // Guarded by threadQueueLock. The depth of sysThreadSingle.
 
-std::atomic<void (*)()> stopPointCollection = nullptr;  // Set once, when the collector is ready for any thread.
+std::atomic<void (*)(const CallerState*)> stopPointCollection = nullptr;  // Set once, when any thread may collect.
 constinit thread_local bool collectingAtStopPoint = false;
 
-// A collection, under stress, where the caller could stop for one. Its attention word stays set, so that the
-// interpreter reaches the next safe point too.
-void stopPoint() {
-    void (*const collection)() = stopPointCollection.load(std::memory_order_acquire);
-    if (!collection) [[likely]]
-        return;
+// A collection, under stress, where the caller could stop for one, which reads its stack from `state` up. Its attention
+// word stays set, so that the interpreter reaches the next safe point too.
+uintptr_t collectAt(const CallerState* state, uintptr_t, uintptr_t) {
+    auto* const collection = stopPointCollection.load(std::memory_order_acquire);
     sys_thread_t* self = currentThreadRecord;
-    if (!self || systemLocks != 0 || collectingAtStopPoint) return;
+    if (!collection || !self || systemLocks != 0 || collectingAtStopPoint) return 0;
     collectingAtStopPoint = true;
-    collection();
+    collection(state);
     collectingAtStopPoint = false;
     self->attention = 1;
+    return 0;
+}
+
+void stopPoint() {
+    if (stopPointCollection.load(std::memory_order_relaxed)) [[unlikely]]
+        koda_with_caller_state(collectAt, 0, 0);
 }
 
 // ---- The thread's own side ----
-
-// Stacks hold the sanitizers' red zones and words that were never written. The reads are volatile so that they do not
-// become a call of memcpy, which would be checked.
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]] void copyStackTop(ThreadContext& context, const void* base) {
-    const auto* words = static_cast<const volatile uint32_t*>(__builtin_frame_address(0));
-    const size_t count = std::min<size_t>(static_cast<const uint32_t*>(base) - words, +ThreadContext::kWords);
-    uint32_t* copy = context.words.data();
-    for (size_t i = 0; i < count; ++i) copy[i] = words[i];
-    context.stack_pointer = __builtin_frame_address(0);
-    context.count = count;
-}
 
 // How much of the dead stack is overwritten, and what must be left beyond it for the calls of a thread on a small
 // stack.
@@ -68,8 +61,8 @@ constexpr ptrdiff_t kScrubMargin = 16384;
 
 uint32_t bindingHolds() { return kUnstarted | kWorldStopped | (systemLocks == 0 ? kSuspended : uint32_t{0}); }
 
-void enterRegion(sys_thread_t& self) {
-    GetThreadContext(self.context, self.stackp.base);
+void enterRegion(sys_thread_t& self, const CallerState& state) {
+    self.context = state;
     std::scoped_lock guard(self.suspendlock);
     self.suspendack = true;
     if (self.suspendreq) self.requested.post();
@@ -138,13 +131,12 @@ int refuse(const char* format, const sys_thread_t* thread) {
 
 bool isHeldStill(sys_thread_t& thread) { return thread.suspendreq && isStopped(thread); }
 
-}  // namespace
-
-[[gnu::noinline]] void GetThreadContext(ThreadContext& context, const void* base) {
-    __builtin_unwind_init();  // puts the registers that belong to the callers in this frame
-    copyStackTop(context, base);
-    asm volatile("" ::: "memory");  // a tail call would take them out again
+uintptr_t rememberState(const CallerState* state, uintptr_t thread, uintptr_t) {
+    reinterpret_cast<sys_thread_t*>(thread)->context = *state;
+    return 0;
 }
+
+}  // namespace
 
 void scrubDeadStack() {
     thread_local const char* const limit = koda::currentStack().limit;
@@ -152,14 +144,15 @@ void scrubDeadStack() {
     if (here - limit > kScrubbedBytes + kScrubMargin) scrubBelow();
 }
 
-BlockingRegion::BlockingRegion() {
+uintptr_t enterBlockingRegion(const CallerState* state, uintptr_t, uintptr_t) {
     sys_thread_t* self = currentThreadRecord;
-    if (!self || self->region_depth++ > 0) return;
+    if (!self || self->region_depth++ > 0) return 0;
     // Outside the region, for the collector must not count as stopped.
     --self->region_depth;
-    stopPoint();
+    collectAt(state, 0, 0);
     ++self->region_depth;
-    enterRegion(*self);
+    enterRegion(*self, *state);
+    return 0;
 }
 
 BlockingRegion::~BlockingRegion() {
@@ -172,7 +165,17 @@ BlockingRegion::~BlockingRegion() {
 
 void awaitStart(sys_thread_t& self) { leaveRegion(self); }
 
-void collectAtStopPoints(void (*collection)()) { stopPointCollection.store(collection, std::memory_order_release); }
+void collectAtStopPoints(void (*collection)(const CallerState* state)) {
+    stopPointCollection.store(collection, std::memory_order_release);
+}
+
+ReferencesOffStack::ReferencesOffStack() {
+    if (currentThreadRecord) ++currentThreadRecord->references_off_stack;
+}
+
+ReferencesOffStack::~ReferencesOffStack() {
+    if (currentThreadRecord) --currentThreadRecord->references_off_stack;
+}
 
 void noteSystemLockRequested() {
     if (systemLocks == 0) stopPoint();
@@ -246,7 +249,7 @@ int sysThreadMulti() {
 
 const void* sysThreadStackPointer(sys_thread_t* thread) {
     if (thread == currentThreadRecord) {
-        if (thread->region_depth == 0) GetThreadContext(thread->context, thread->stackp.base);
+        if (thread->region_depth == 0) koda_with_caller_state(rememberState, reinterpret_cast<uintptr_t>(thread), 0);
     } else if (!isHeldStill(*thread)) {
         refuse("Error: stack pointer unavailable for thread %d\r\n", thread);
         return nullptr;

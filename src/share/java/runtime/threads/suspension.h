@@ -13,8 +13,15 @@ enum Hold : uint32_t {
 // The first call of a new thread. Returns when it has been resumed.
 void awaitStart(sys_thread_t& self);
 
-// Takes the caller's registers and the top of its stack, which ends at `base`.
-void GetThreadContext(ThreadContext& context, const void* base);
+// While one exists, the calling thread keeps no reference in its registers or on its native stack, which the collector
+// then does not read: its Java frames and thread object are still roots. Only the loops of threads that wait for work
+// use one, since a word left there by earlier work would keep an object for as long as they wait.
+class ReferencesOffStack {
+  public:
+    ReferencesOffStack();
+    ReferencesOffStack(const ReferencesOffStack&) = delete;
+    ~ReferencesOffStack();
+};
 
 // Overwrites the dead words below the caller's frame. A later call may leave words of its frame unwritten, and the
 // collector, which reads stacks word by word, would take an old reference that it found there for a live one.
@@ -29,7 +36,8 @@ void noteSystemLockReleased();
 // for another's collection runs one itself, when it holds no registered monitor: each BlockingRegion, each request and
 // last release of a registered monitor, each safe point, and so each taken branch, call and return. A root that is
 // missed at any such place shows at once, and every time.
-void collectAtStopPoints(void (*collection)());
+// `state` is that of the frame where the thread could have stopped.
+void collectAtStopPoints(void (*collection)(const CallerState* state));
 
 // Whether the caller, who is inside a BlockingRegion, will stay there until it is resumed.
 bool callerIsSuspended();

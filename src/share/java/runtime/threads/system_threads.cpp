@@ -9,6 +9,7 @@
 #include "panic.h"
 #include "threads.h"
 #include "threads/queue.h"
+#include "threads/suspension.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void pauseFor(uint32_t millis) {
 }
 
 void idleLoop(Hjava_lang_Thread*) {
+    const ReferencesOffStack none;
     for (;;) {
         FreeJavaStackMemory();
         counterIncrement(&idle_count, 1);
@@ -37,6 +39,7 @@ void idleLoop(Hjava_lang_Thread*) {
 }
 
 void collectorLoop(Hjava_lang_Thread*) {
+    const ReferencesOffStack none;
     for (;;) {
         const int32_t before = counterValue(&idle_count);
         pauseFor(kCollectorPeriod);
