@@ -212,4 +212,29 @@ TEST(SoftReferences, TheBackgroundCollectorClearsThemInAFullHeapWithoutGarbage) 
     EXPECT_EQ(test::occurrences(result.err, "zeroed"), 1);
 }
 
+// clone runs the class's own `copy`, which loaded code may override to copy nothing: the clone of a socket would then
+// have descriptor 0, so that its trusted close() closed standard input. So loaded code clones no socket at all.
+TEST(Finalization, ACloneOfLoadedCodeIsNoSocketOnDescriptorZero) {
+    for (const std::string copy : {"", "protected void copy(Object source) { }"}) {
+        const test::Result result = test::runLoaded(R"(
+            public class Loaded {
+                public <init>() {
+                    load this call Object.<init>
+                    try {
+                        create Made call Made.twin call Socket.close
+                    } catch IOException {
+                        call Object.toString println String
+                    }
+                    get System.in call InputStream.read println int
+                }
+            }
+            class Made extends Socket {
+                <init>() { load this call Socket.<init>() }
+                Made twin() { load this call Object.clone checkcast Made areturn }
+                )" + copy + "}",
+                                                    "", {.input = "x"});
+        EXPECT_EQ(outputOf(result), "java.lang.IOException: permission error\n120\n") << copy;
+    }
+}
+
 }  // namespace

@@ -175,6 +175,25 @@ TEST(Socket, NeverTakesTheNumberOfAStandardStream) {
             })"});
 }
 
+// A trusted server on the loopback: share() connects a client socket of its own to it and sends 's' to the client;
+// receive() prints what the server has received.
+const std::string kSecret = R"(
+    public class Secret {
+        static Socket server
+        static InetAddress loopback() {
+            new InetAddress dup push "127.0.0.1" call InetAddress.<init>(String) areturn
+        }
+        public static void share() {
+            new Socket dup push true call Socket.<init>(boolean) astore client
+            new Socket dup push true call Socket.<init>(boolean) dup astore listener
+            call loopback call Socket.bindAnonymously  load listener push 1 call Socket.listen
+            load client call loopback load listener call Socket.getPort call Socket.connect
+            load listener create Socket dup put server call Socket.accept
+            get server call Socket.getOutputStream push 's' call OutputStream.write
+        }
+        public static void receive() { get server call Socket.getInputStream call InputStream.read println int }
+    })";
+
 // Loaded code would keep streams whose constructors the access lists refuse, with descriptor 0, and close it, so that
 // a trusted connection takes it: through them it would read what the trusted server sends, and write to it.
 TEST(Socket, NoStreamOfLoadedCodeReachesATrustedConnection) {
@@ -206,22 +225,7 @@ TEST(Socket, NoStreamOfLoadedCodeReachesATrustedConnection) {
             <init>() { load this push 0 call FileOutputStream.<init>(int) }
             protected void finalize() { get kept put spare load this put kept }
         })",
-                                    R"(
-        public class Secret {
-            static Socket server
-            static InetAddress loopback() {
-                new InetAddress dup push "127.0.0.1" call InetAddress.<init>(String) areturn
-            }
-            public static void share() {
-                new Socket dup push true call Socket.<init>(boolean) astore client
-                new Socket dup push true call Socket.<init>(boolean) dup astore listener
-                call loopback call Socket.bindAnonymously  load listener push 1 call Socket.listen
-                load client call loopback load listener call Socket.getPort call Socket.connect
-                load listener create Socket dup put server call Socket.accept
-                get server call Socket.getOutputStream push 's' call OutputStream.write
-            }
-            public static void receive() { get server call Socket.getInputStream call InputStream.read println int }
-        })");
+                                    kSecret);
     EXPECT_EQ(outputOf(result), "null\nnull\n");
 }
 
@@ -294,6 +298,27 @@ TEST(InetAddress, LooksUpHostsAndServices) {
          "net.UnknownServiceException: no-such-service"},
         {"push null call InetAddress.getPortByName pop", "NullPointerException"},
     });
+}
+
+// Loaded code would clone a socket of its own, close the original and keep the copy, whose descriptor the trusted
+// program's next socket takes: through the copy it would read what the trusted server sends.
+TEST(Socket, LoadedCodeClonesNoSocket) {
+    const test::Result result = runLoaded(R"(
+        public class Loaded {
+            public <init>() {
+                load this call Object.<init>
+                new Socket dup push true call Socket.<init>(boolean) astore original
+                try {
+                    load original call Object.clone pop
+                } catch IOException {
+                    call Object.toString println String
+                }
+                load original call Socket.close
+                call Secret.share
+            }
+        })",
+                                          kSecret);
+    EXPECT_EQ(outputOf(result), "java.lang.IOException: permission error\n");
 }
 
 TEST(HttpServer, ServesAPageToCurl) {

@@ -11,10 +11,14 @@ constexpr const char* kClassCast = "java/lang/ClassCastException";
 // Its body is a class record, which has no fields to copy.
 bool isClassObject(const Handle* object) { return !isArray(object) && obj_classblock(object) == classclass; }
 
-// A copy keeps the number of a descriptor that is then closed, and so reaches whichever file is opened next.
-bool isFileStream(const Handle* object) {
-    return isSystemInstance(object, kFileInputStreamClass) || isSystemInstance(object, kFileOutputStreamClass) ||
-           isSystemInstance(object, kRandomAccessFileClass);
+// A copy keeps the number of a descriptor that is then closed, and so reaches whichever file or connection is opened
+// next. Loaded code copies none of these.
+bool holdsDescriptor(const Handle* object) {
+    for (const char* name : {kFileInputStreamClass, kFileOutputStreamClass, kRandomAccessFileClass, "net/Socket",
+                             "net/SocketInputStream", "net/SocketOutputStream"}) {
+        if (isSystemInstance(object, name)) return true;
+    }
+    return false;
 }
 
 void copyElements(const Handle* src, Handle* dst) {
@@ -77,7 +81,7 @@ void java_lang_Object_copy(Handle* self, Handle* src) {
         fail(kClassCast);
     } else if (isArray(self)) {
         copyElements(src, self);
-    } else if (isFileStream(self) && classLoadersInStack()) {
+    } else if (holdsDescriptor(self) && classLoadersInStack()) {
         fail(kIOException, kPermissionError);
     } else {
         copyFields(src, self);
@@ -87,6 +91,8 @@ void java_lang_Object_copy(Handle* self, Handle* src) {
 Handle* java_lang_Object_clone(Handle* self) {
     if (isArray(self)) return cloneArray(self);
     if (isClassObject(self)) return fail(kClassCast);
+    // Before the copy, which the class may override to copy nothing: a clone would then hold descriptor 0.
+    if (holdsDescriptor(self) && classLoadersInStack()) return fail(kIOException, kPermissionError);
     ExecEnv* ee = EE();
     Handle* clone = newobject(obj_classblock(self), nullptr, ee);
     if (!clone) return nullptr;
