@@ -60,6 +60,10 @@ constinit std::mutex snapshotLock;
 int snapshotsTaken = 0;  // Guarded by snapshotLock.
 char mapsText[1 << 18];  // Guarded by snapshotLock.
 std::atomic<const Mappings*> mappings = nullptr;
+// The C heap's first address, and its end when the current collection began: no guess beyond, for the other half of a
+// word of the native stack might be a reference.
+std::atomic<uint64_t> cHeapStart = UINT64_MAX;
+uint64_t cHeapBreak = 0;  // Written by the collector only.
 
 // The text of /proc/self/maps, as much of it as fits.
 std::string_view readMaps() {
@@ -88,14 +92,15 @@ void addMapping(Mappings& into, std::string_view line) {
     next = std::from_chars(next, last, end, 16).ptr;
     if (next == last || *next++ != ' ' || next == last || *next != 'r') return;
     if (begin >> 32 == 0 || end <= begin || end - begin > kLargestMapping || into.count == Mappings::kMost) return;
-    // The C heap grows from there into what is not mapped yet.
-    if (line.ends_with(" [heap]")) end = begin + kLargestMapping;
+    // The C heap grows from there into what is not mapped yet, as far as the break that each collection reads.
+    if (line.ends_with(" [heap]")) cHeapStart.store(begin, std::memory_order_relaxed);
     into.ranges[into.count++] = {begin, end};
 }
 
 // A word of the low region never is: it may be a reference.
 bool isMappedAddress(uint64_t word) {
     if (word >> 32 == 0) return false;
+    if (word >= cHeapStart.load(std::memory_order_relaxed) && word < cHeapBreak) return true;
     const Mappings* mapped = mappings.load(std::memory_order_acquire);
     if (!mapped) return false;
     const auto* after = std::upper_bound(mapped->ranges, mapped->ranges + mapped->count, word,
@@ -118,7 +123,10 @@ void rememberMappings() {
     mappings.store(&mapped, std::memory_order_release);
 }
 
-Marker::Marker() { std::memset(heap.markbits, 0, heap.marksize); }
+Marker::Marker() {
+    std::memset(heap.markbits, 0, heap.marksize);
+    cHeapBreak = reinterpret_cast<uintptr_t>(::sbrk(0));
+}
 
 void Marker::markConservatively(const void* begin, const void* end) {
     for (const auto* address = static_cast<const uint32_t*>(begin); address < end; ++address) {
