@@ -116,6 +116,10 @@ TEST(Finalization, PassesOverObjectsOnWhichNoConstructorReturned) {
             public <init>() {
                 load this call Object.<init>
                 call down
+                // One finalizer runs at a time, and runFinalization leaves alone what the finalizer thread has begun.
+            again:
+                call System.gc call System.runFinalization
+                get Made.finalized get Made.constructed if_icmplt again
                 for i 0 3 { call System.gc call System.runFinalization }
                 get Made.finalized ifeq none  println "finalized made ones"
             none:
@@ -129,11 +133,12 @@ TEST(Finalization, PassesOverObjectsOnWhichNoConstructorReturned) {
             }
         }
         class Made extends Socket {
-            static int finalized, unmade
+            static int finalized, unmade, constructed
             boolean made
             <init>() {
                 locals 255  // so that it overflows where a call of down just did
                 load this call Socket.<init>() load this push true put made
+                get constructed push 1 iadd put constructed
             }
             protected void finalize() {
                 get finalized push 1 iadd put finalized
