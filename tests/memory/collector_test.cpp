@@ -451,6 +451,24 @@ TEST(Roots, WordsThatANativeMethodLeftBelowItsFrameKeepNothing) {
               "freed\n");
 }
 
+// The frames of a native method lie between two runs of the interpreter, each of whose own frames the collector skips
+// where it has called a native. What the method holds in them stays, while the Java code that it calls drops arrays of
+// the same size, collects and compacts.
+TEST(Roots, ANativeMethodBetweenTwoRunsOfTheInterpreterKeepsWhatItHolds) {
+    for (const test::Strings& environment : {test::Strings{}, test::Strings{"KODA_GC_STRESS=1"}}) {
+        EXPECT_EQ(outputOf("create Churn call Inspector.keepsAcross println boolean", R"(
+            class Churn implements Runnable {
+                public void run() {
+                    for i 0 20 { push 1000 newarray int pop push 999 newarray int pop }
+                    call System.gc push "compact" call Inspector.run
+                }
+            })",
+                           {.environment = environment}),
+                  "true\n")
+            << testing::PrintToString(environment);
+    }
+}
+
 // A native frame holds 64-bit addresses of code, of the C heap and of the host's stack, and the low half of one may
 // happen to be the address of a handle or a body. The frame here holds two such, of garbage.
 TEST(Roots, TheLowHalfOfAnAddressAboveTheHeapKeepsNothing) {

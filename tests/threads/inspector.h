@@ -24,6 +24,9 @@ inline const std::string kInspectorClasses = R"(
         static native void blockAfterRaising()
         static native void blockOverLitter()
 
+        // Holds a new array in a local of its own while it runs the task, and answers whether the array is intact.
+        static native boolean keepsAcross(Runnable task)
+
         static native int releaseAll(Object object)
         static native void restore(Object object, int holds)
         static native void createUnstarted(Thread thread, int stackSize)

@@ -155,6 +155,19 @@ void Inspector_blockOverLitter(Handle*) {
     released.wait();
 }
 
+bool Inspector_keepsAcross(Handle*, Handle* task) {
+    constexpr int32_t kLength = 1000;
+    Handle* held = ArrayAlloc(T_INT, kLength);
+    if (!held) return false;
+    for (int32_t i = 0; i < kLength; ++i) held->obj.as<int32_t>()[i] = i * 7;
+    execute_java_dynamic_method(nullptr, task, "run", "()V");
+    if (exceptionOccurred(EE()) || obj_length(held) != kLength) return false;
+    for (int32_t i = 0; i < kLength; ++i) {
+        if (held->obj.as<int32_t>()[i] != i * 7) return false;
+    }
+    return true;
+}
+
 int32_t Inspector_releaseAll(Handle*, Handle* object) { return monitorReleaseAll(object); }
 void Inspector_restore(Handle*, Handle* object, int32_t holds) { monitorRestore(object, holds); }
 
@@ -189,6 +202,7 @@ DEFINE_STUB(Inspector_blockUnannounced, kStatic)
 DEFINE_STUB(Inspector_blockInsideBody, kStatic)
 DEFINE_STUB(Inspector_blockAfterRaising, kStatic)
 DEFINE_STUB(Inspector_blockOverLitter, kStatic)
+DEFINE_STUB(Inspector_keepsAcross, kStatic)
 DEFINE_STUB(Inspector_collectBesideAddresses, kStatic)
 DEFINE_STUB(Inspector_releaseAll, kStatic)
 DEFINE_STUB(Inspector_restore, kStatic)

@@ -25,8 +25,9 @@ void threadSleep(int32_t millis);
 bool threadPostException(Hjava_lang_Thread* thread, Handle* exception);
 
 // Answers the calling thread's attention word: clears it, passes the safe point, and makes a posted exception pending.
-// The current frame's lastpc is up to date.
-void threadPoll(ExecEnv* ee);
+// The current frame's lastpc is up to date. `interpreter` is the run of the interpreter that polls, if it is the
+// interpreter itself, not code that it has called.
+void threadPoll(ExecEnv* ee, InterpreterActivation* interpreter = nullptr);
 // Sets the attention word of every thread.
 void threadAlertAll();
 

@@ -19,6 +19,7 @@
 #include "profiler.h"
 #include "sys_api.h"
 #include "threads.h"
+#include "threads/queue.h"
 #include "threads/suspension.h"
 
 namespace {
@@ -34,11 +35,12 @@ const Attention* ownAttention() {
 }
 
 // Before the thread may stop for a collection, the dead stack below goes, so that no frame of the calls on the way
-// shows the collector an old reference.
+// shows the collector an old reference. While it waits, the collector skips the interpreter's own frames.
 void poll(ExecEnv* ee) {
     if (!ownAttention()->load(std::memory_order_relaxed)) return;
     scrubDeadStack();
-    threadPoll(ee);
+    sys_thread_t* self = currentThreadRecord;
+    threadPoll(ee, self ? self->interpreter : nullptr);
 }
 
 // Runs the current frame, which has a method, until a handler returns.
@@ -126,9 +128,7 @@ bool catchException(ExecEnv* ee) {
     return false;
 }
 
-}  // namespace
-
-bool ExecuteJava(uint8_t* pc, ExecEnv* ee) {
+bool execute(uint8_t* pc, ExecEnv* ee) {
     JavaFrame* const entry = ee->current_frame;
     sysAssert(!entry->current_method);
     entry->lastpc = entry->returnpc = pc;
@@ -155,6 +155,22 @@ bool ExecuteJava(uint8_t* pc, ExecEnv* ee) {
 
     if (tracing()) tracePosition("Leaving", entry->lastpc, nullptr);
     return !exceptionOccurred(ee);
+}
+
+uintptr_t executeFrom(const CallerState* caller, uintptr_t pc, uintptr_t ee) {
+    sys_thread_t* self = currentThreadRecord;
+    if (!self) return execute(reinterpret_cast<uint8_t*>(pc), reinterpret_cast<ExecEnv*>(ee));
+    InterpreterActivation activation{.entry = caller, .outer = self->interpreter};
+    self->interpreter = &activation;
+    const bool completed = execute(reinterpret_cast<uint8_t*>(pc), reinterpret_cast<ExecEnv*>(ee));
+    self->interpreter = activation.outer;
+    return completed;
+}
+
+}  // namespace
+
+bool ExecuteJava(uint8_t* pc, ExecEnv* ee) {
+    return koda_with_caller_state(executeFrom, reinterpret_cast<uintptr_t>(pc), reinterpret_cast<uintptr_t>(ee));
 }
 
 void raiseAt(const Cell* ip, const char* exception, const char* detail, JavaFrame* frame, ExecEnv* ee) {

@@ -10,6 +10,8 @@
 #include "monitor.h"
 #include "panic.h"
 #include "profiler.h"
+#include "sys_api.h"
+#include "threads/queue.h"
 
 namespace {
 
@@ -40,6 +42,16 @@ stack_item* coverArguments(JavaFrame* frame, int args_size) {
     stack_item* args = frame->optop;
     frame->optop = args + args_size;
     return args;
+}
+
+// Through a call that leaves the interpreter's registers behind, and marks where the interpreter's frames end.
+stack_item* callStub(NativeStub stub, stack_item* args, ExecEnv* ee) {
+    sys_thread_t* self = currentThreadRecord;
+    InterpreterActivation* interpreter = self ? self->interpreter : nullptr;
+    if (!interpreter) return stub(args, ee);
+    void* top = koda_call_native(reinterpret_cast<NativeEntry>(stub), args, ee, &interpreter->native);
+    interpreter->native = nullptr;
+    return static_cast<stack_item*>(top);
 }
 
 bool dynoLink(methodblock* mb) {
@@ -92,7 +104,7 @@ bool invokeNativeMethod(Handle*, methodblock* mb, int args_size, ExecEnv* ee) {
     const bool timed = profiling();
     const uint32_t start = timed ? now() : 0;
     stack_item* args = coverArguments(frame, args_size);
-    frame->optop = __atomic_load_n(&mb->stub, __ATOMIC_ACQUIRE)(args, ee);
+    frame->optop = callStub(__atomic_load_n(&mb->stub, __ATOMIC_ACQUIRE), args, ee);
     if (timed && profiling()) java_mon(frame->current_method, mb, now() - start);
     return !exceptionOccurred(ee);
 }

@@ -49,12 +49,27 @@ void GlobalRoot::reset(Handle* handle) {
 
 namespace {
 
-// From the frame where the thread entered the collector or a BlockingRegion: what lies below is the collector's, or the
-// blocking calls', and holds nothing of the thread's.
-void scanStack(Marker& marker, const CallerState& state, const void* base) {
-    sysAssert(state.stack_pointer < base);
+void markRegisters(Marker& marker, const CallerState& state) {
     marker.markNativeWords(std::begin(state.registers), std::end(state.registers));
-    marker.markNativeWords(state.stack_pointer, base);
+}
+
+// From the frame where the thread entered the collector or a BlockingRegion: what lies below is the collector's, or the
+// blocking calls', and holds nothing of the thread's. Nor do the interpreter's own frames, where it waits at a safe
+// point or has called a native method; but where it has called other code of the runtime, that code may keep references
+// in locals, so its frames and the interpreter's are read together.
+void scanStack(Marker& marker, const CallerState& stop, const void* base, const InterpreterActivation* innermost) {
+    const void* low = stop.stack_pointer;
+    sysAssert(low < base);
+    if (!innermost || !innermost->waiting) markRegisters(marker, stop);
+    for (const InterpreterActivation* run = innermost; run; run = run->outer) {
+        const void* interpreterFrom = run->waiting ? low : run->native;
+        if (!interpreterFrom) continue;
+        sysAssert(low <= interpreterFrom && interpreterFrom < run->entry->stack_pointer);
+        marker.markNativeWords(low, interpreterFrom);
+        markRegisters(marker, *run->entry);
+        low = run->entry->stack_pointer;
+    }
+    marker.markNativeWords(low, base);
 }
 
 bool referencesOffStack(const sys_thread_t* thread) { return thread && thread->references_off_stack > 0; }
@@ -75,7 +90,9 @@ void scanThread(Marker& marker, sys_thread_t& thread) {
     marker.markReference(thread.posted_exception);
     if (&thread == currentThreadRecord || !thread.stackp.base) return;
     sysThreadStackPointer(&thread);
-    if (!referencesOffStack(&thread)) scanStack(marker, thread.context, sysThreadStackBase(&thread));
+    if (!referencesOffStack(&thread)) {
+        scanStack(marker, thread.context, sysThreadStackBase(&thread), thread.interpreter);
+    }
     if (const ExecEnv* ee = thread.cookie ? unhand(thread.cookie)->eetop.get() : nullptr) scanExecEnv(marker, ee);
 }
 
@@ -99,7 +116,9 @@ const void* ownStackBase() {
 }
 
 void scanThreads(Marker& marker, const CallerState& own) {
-    if (!referencesOffStack(currentThreadRecord)) scanStack(marker, own, ownStackBase());
+    if (!referencesOffStack(currentThreadRecord)) {
+        scanStack(marker, own, ownStackBase(), currentThreadRecord ? currentThreadRecord->interpreter : nullptr);
+    }
     scanExecEnv(marker, EE());
     forEachThread([&](sys_thread_t& thread) { scanThread(marker, thread); });
 }

@@ -1,5 +1,8 @@
 // koda_with_caller_state: the registers that a call preserves, and the caller's stack pointer, exactly as they were at
 // the call. Whatever the caller holds lies in them or at and above that stack pointer; what lies below is the callee's.
+//
+// koda_call_native: a call that passes on none of the caller's values in registers. The callee's frames save the
+// registers that they use, and would so show the collector whatever the caller last held in them.
 #include <cstddef>
 
 #include "sys_api.h"
@@ -39,6 +42,54 @@ koda_with_caller_state:
     ret
     .cfi_endproc
     .size koda_with_caller_state, .-koda_with_caller_state
+
+    .globl koda_call_native
+    .type koda_call_native, @function
+koda_call_native:
+    .cfi_startproc
+    pushq %rbp
+    .cfi_adjust_cfa_offset 8
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    pushq %rbx
+    .cfi_offset %rbx, -24
+    pushq %r12
+    .cfi_offset %r12, -32
+    pushq %r13
+    .cfi_offset %r13, -40
+    pushq %r14
+    .cfi_offset %r14, -48
+    pushq %r15
+    .cfi_offset %r15, -56
+    subq $8, %rsp
+    movq %rsp, (%rcx)
+    movq %rdi, %rax
+    movq %rsi, %rdi
+    movq %rdx, %rsi
+    xorl %ebx, %ebx
+    xorl %ecx, %ecx
+    xorl %edx, %edx
+    xorl %r8d, %r8d
+    xorl %r9d, %r9d
+    xorl %r10d, %r10d
+    xorl %r11d, %r11d
+    xorl %r12d, %r12d
+    xorl %r13d, %r13d
+    xorl %r14d, %r14d
+    xorl %r15d, %r15d
+    call *%rax
+    leaq -40(%rbp), %rsp
+    popq %r15
+    popq %r14
+    popq %r13
+    popq %r12
+    popq %rbx
+    popq %rbp
+    .cfi_def_cfa %rsp, 8
+    ret
+    .cfi_endproc
+    .size koda_call_native, .-koda_call_native
     .section .note.GNU-stack,"",@progbits
     .text
 )");
@@ -73,6 +124,74 @@ koda_with_caller_state:
     ret
     .cfi_endproc
     .size koda_with_caller_state, .-koda_with_caller_state
+
+    .globl koda_call_native
+    .type koda_call_native, %function
+koda_call_native:
+    .cfi_startproc
+    stp x29, x30, [sp, #-96]!
+    .cfi_def_cfa_offset 96
+    .cfi_offset x29, -96
+    .cfi_offset x30, -88
+    mov x29, sp
+    stp x19, x20, [sp, #16]
+    stp x21, x22, [sp, #32]
+    stp x23, x24, [sp, #48]
+    stp x25, x26, [sp, #64]
+    stp x27, x28, [sp, #80]
+    .cfi_offset x19, -80
+    .cfi_offset x20, -72
+    .cfi_offset x21, -64
+    .cfi_offset x22, -56
+    .cfi_offset x23, -48
+    .cfi_offset x24, -40
+    .cfi_offset x25, -32
+    .cfi_offset x26, -24
+    .cfi_offset x27, -16
+    .cfi_offset x28, -8
+    mov x9, sp
+    str x9, [x3]
+    mov x9, x0
+    mov x0, x1
+    mov x1, x2
+    mov x2, xzr
+    mov x3, xzr
+    mov x4, xzr
+    mov x5, xzr
+    mov x6, xzr
+    mov x7, xzr
+    mov x8, xzr
+    mov x10, xzr
+    mov x11, xzr
+    mov x12, xzr
+    mov x13, xzr
+    mov x14, xzr
+    mov x15, xzr
+    mov x16, xzr
+    mov x17, xzr
+    mov x19, xzr
+    mov x20, xzr
+    mov x21, xzr
+    mov x22, xzr
+    mov x23, xzr
+    mov x24, xzr
+    mov x25, xzr
+    mov x26, xzr
+    mov x27, xzr
+    mov x28, xzr
+    blr x9
+    ldp x19, x20, [sp, #16]
+    ldp x21, x22, [sp, #32]
+    ldp x23, x24, [sp, #48]
+    ldp x25, x26, [sp, #64]
+    ldp x27, x28, [sp, #80]
+    ldp x29, x30, [sp], #96
+    .cfi_def_cfa_offset 0
+    .cfi_restore x29
+    .cfi_restore x30
+    ret
+    .cfi_endproc
+    .size koda_call_native, .-koda_call_native
     .section .note.GNU-stack,"",%progbits
     .text
 )");

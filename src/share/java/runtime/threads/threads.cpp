@@ -100,11 +100,14 @@ bool threadPostException(Hjava_lang_Thread* thread, Handle* exception) {
     return true;
 }
 
-void threadPoll(ExecEnv* ee) {
+void threadPoll(ExecEnv* ee, InterpreterActivation* interpreter) {
     sys_thread_t* self = currentThreadRecord;
     if (!self) return;
     self->attention = 0;
+    // Only while it may stop: making the posted exception pending may allocate, and holds it in a local meanwhile.
+    if (interpreter) interpreter->waiting = true;
     sysThreadCheck(self);
+    if (interpreter) interpreter->waiting = false;
     if (deferrals == 0) raisePostedException(*self, ee);
 }
 
