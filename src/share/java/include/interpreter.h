@@ -26,6 +26,18 @@ struct execenv {
     } exception;
 };
 
+struct CallerState;
+
+// A run of the interpreter, from the frame of ExecuteJava, which it lives in. Where the interpreter calls a native
+// method or waits at a safe point, its own native frames hold no reference that its Java frames do not hold too, so the
+// collector reads the registers that the interpreter's caller had in their place, and skips them.
+struct InterpreterActivation {
+    const CallerState* entry = nullptr;  // of the code that called the interpreter
+    const void* native = nullptr;        // while it runs a native method: the lowest of its own frames
+    bool waiting = false;                // while it waits at a safe point
+    InterpreterActivation* outer = nullptr;
+};
+
 constexpr int kJavaStackWords = 2000;
 constexpr uint32_t JavaStackSize = 409600;  // bytes of words that one thread may use
 

@@ -109,21 +109,13 @@ struct CallerState {
 using CallerStateUser = uintptr_t (*)(const CallerState* state, uintptr_t first, uintptr_t second);
 VM_EXPORT uintptr_t koda_with_caller_state(CallerStateUser fn, uintptr_t first, uintptr_t second);
 
-// A run of the interpreter, from the frame of ExecuteJava, which it lives in. Where the interpreter calls a native
-// method or waits at a safe point, its own native frames hold no reference that its Java frames do not hold too, so the
-// collector reads the registers that the interpreter's caller had in their place, and skips them.
-struct InterpreterActivation {
-    const CallerState* entry = nullptr;  // of the code that called the interpreter
-    const void* native = nullptr;        // while it runs a native method: the lowest of its own frames
-    bool waiting = false;                // while it waits at a safe point
-    InterpreterActivation* outer = nullptr;
-};
-
-// Calls fn(first, second) with every register that the call preserves cleared, and stores the stack pointer below
-// which fn's frames lie in *frames_below before the call; the registers are as they were when it returns. So fn's
+// Calls fn(first, second) with every other register cleared, and stores the stack pointer below which fn's frames lie
+// in *frames_below before the call; the registers that a call preserves are as they were when it returns. So fn's
 // frames show the collector none of the caller's values.
 using NativeEntry = void* (*)(void* first, void* second);
 VM_EXPORT void* koda_call_native(NativeEntry fn, void* first, void* second, const void** frames_below);
+
+struct InterpreterActivation;  // interpreter.h
 
 // Lies in the low region. Another thread's record stays valid only while the thread queue lock is held.
 struct sys_thread_t {
