@@ -87,6 +87,30 @@ TEST(Finalization, AFinalizerThatWaitsForTheAllocatorIsNoDeadlock) {
                 ContainsRegex("\nDead objects pending finalization:\n    To be finalized: " + object + "$"));
 }
 
+// A finalizer that runs makes progress, however long it takes on a loaded machine: only one that is blocked may be
+// waiting for the allocator itself.
+TEST(Finalization, AnAllocationWaitsForAFinalizerThatRunsLong) {
+    const test::Result result = inspect(kDoWork + R"(
+        call System.gc
+        get Busy.begun push 1 call Count.await
+        push 700000 newarray byte pop
+        println "made room")",
+                                        R"(
+        class Busy {
+            static Count begun
+            static { create Count put begun }
+            byte[] ballast
+            void finalize() {
+                get begun call Count.add
+                call System.nowMillis istore began
+            busy:
+                call System.nowMillis load began isub push 3000 if_icmplt busy
+            }
+        })" + work("create Busy push 700000 newarray byte put Busy.ballast"),
+                                        {.options = {"-ms1m"}});
+    EXPECT_EQ(result.out, "made room\n") << result;
+}
+
 // Each way of making an object registers it once: by a constructor that returns, also a nested one and one that native
 // code calls, and by clone, which runs none.
 TEST(Finalization, RegistersEachObjectOnceWhenItsFirstConstructorReturns) {

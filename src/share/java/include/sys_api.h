@@ -141,6 +141,8 @@ struct sys_thread_t {
     uint32_t awaited = 0;                  // Guarded by suspendlock. While it waits on release: the reasons.
     bool unsafecontext = false;            // Guarded by the thread queue lock. The collector is reading context.
     int32_t region_depth = 0;
+    // Odd while the thread is inside a BlockingRegion of its own, not stopped at a safe point; one more at each change.
+    std::atomic<uint32_t> waits = 0;
     int32_t references_off_stack = 0;  // while non-zero, its native stack and registers hold no reference
 
     // Non-zero when the thread has something to notice: it should call threadPoll.

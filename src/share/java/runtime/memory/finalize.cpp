@@ -1,6 +1,7 @@
 // Running finalizers: on their own thread, on request, and when memory is short.
 #include "memory/finalize.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <utility>
@@ -17,12 +18,23 @@
 namespace {
 
 constexpr int32_t kFinalizerPriority = 1;
-constexpr uint32_t kFinalizerPatience = 2000;  // milliseconds that an allocation waits for one finalizer
+
+// A finalizer that is blocked may be waiting for the very thread that waits for it to end, so allocations wait only
+// this many milliseconds for one that stays in one wait. One that runs makes progress, however slowly on a loaded
+// machine, and they wait much longer for it: it may still be waiting, in a loop of its own, for the allocator.
+constexpr uint32_t kFinalizerPatience = 2000;
+constexpr uint32_t kRunningFinalizerPatience = 60000;
+constexpr uint32_t kFinalizerLooks = 100;  // milliseconds between looks at the thread that runs it
 
 // Guarded by _finalmeq_lock.
 uint64_t finalizersQueued;
 uint64_t finalizersEnded;
 std::optional<uint64_t> stalledAt;  // the value of finalizersEnded at which somebody's patience ran out
+sys_thread_t* finalizing;           // the thread that runs BeingFinalized, if it has a record
+uint32_t blockedFor;                // milliseconds for which BeingFinalized has been seen in one wait, or none ran
+uint32_t awaitedFor;                // milliseconds for which somebody has waited for it
+uint32_t lastLook;
+std::optional<uint32_t> lastWait;  // in which `finalizing` was seen at the last look
 
 constinit thread_local bool insideFinalizer = false;
 
@@ -30,10 +42,19 @@ void push(finalizer_t*& queue, finalizer_t* registration) { registration->next =
 
 bool canStartFinalizer() { return FinalizeMeQ && !BeingFinalized; }
 
+// The caller holds _finalmeq_lock. From now on the waits are for a finalizer that this thread runs, or for none.
+void watch(sys_thread_t* thread) {
+    finalizing = thread;
+    blockedFor = awaitedFor = 0;
+    lastLook = GetTickCount();
+    lastWait.reset();
+}
+
 // Null when there is none, or one is running.
 finalizer_t* claimFinalizer() {
     SysMonitorLock lock(_finalmeq_lock);
     if (!canStartFinalizer()) return nullptr;
+    watch(currentThreadRecord);
     return BeingFinalized = std::exchange(FinalizeMeQ, FinalizeMeQ->next);
 }
 
@@ -48,6 +69,7 @@ void execute_finalizer(finalizer_t* registration) {
     SysMonitorLock lock(_finalmeq_lock);
     sysAssert(registration == BeingFinalized);
     delete std::exchange(BeingFinalized, nullptr);
+    watch(nullptr);
     ++finalizersEnded;
     sysMonitorNotifyAll(&_finalmeq_lock);
 }
@@ -76,14 +98,31 @@ void finalizer_loop(Hjava_lang_Thread* thread) {
     }
 }
 
-// The caller holds _finalmeq_lock. False when no finalizer ends in time.
+// The caller holds _finalmeq_lock. Each waiter looks now and then, and the time since the last look, by whoever, counts
+// as blocked when the finalizer has been in one wait all along. Brief waits do not count: a look holds the lock that
+// the finalizer's own collections need.
+void lookAtFinalizer() {
+    const uint32_t now = GetTickCount();
+    const uint32_t since = std::min(now - lastLook, kFinalizerLooks);
+    lastLook = now;
+    awaitedFor += since;
+    if (!BeingFinalized || !finalizing) {
+        blockedFor += since;
+        return;
+    }
+    const std::optional<uint32_t> wait = waitOf(*finalizing);
+    if (wait && wait == lastWait) blockedFor += since;
+    lastWait = wait;
+}
+
+// The caller holds _finalmeq_lock. False when the finalizer that runs takes too long.
 bool awaitOneFinalizer() {
     const uint64_t before = finalizersEnded;
-    for (const uint32_t start = GetTickCount(); finalizersEnded == before;) {
-        const uint32_t waited = GetTickCount() - start;
-        if (waited >= kFinalizerPatience) stalledAt = before;
+    while (finalizersEnded == before) {
+        if (blockedFor >= kFinalizerPatience || awaitedFor >= kRunningFinalizerPatience) stalledAt = before;
         if (stalledAt == before) return false;
-        sysMonitorWait(&_finalmeq_lock, static_cast<int32_t>(kFinalizerPatience - waited));
+        sysMonitorWait(&_finalmeq_lock, kFinalizerLooks);
+        if (finalizersEnded == before) lookAtFinalizer();
     }
     return true;
 }

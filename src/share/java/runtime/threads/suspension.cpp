@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "koda/threads.h"
 
@@ -27,6 +28,7 @@ int worldStops = 0;                          // Guarded by threadQueueLock. The 
 
 std::atomic<void (*)(const CallerState*)> stopPointCollection = nullptr;  // Set once, when any thread may collect.
 constinit thread_local bool collectingAtStopPoint = false;
+constinit thread_local bool enteringSafePoint = false;  // the next region is a safe point's, no wait of the thread's
 
 // A collection, under stress, where the caller could stop for one, which reads its stack from `state` up. Its attention
 // word stays set, so that the interpreter reaches the next safe point too.
@@ -60,6 +62,11 @@ constexpr ptrdiff_t kScrubMargin = 16384;
 }
 
 uint32_t bindingHolds() { return kUnstarted | kWorldStopped | (systemLocks == 0 ? kSuspended : uint32_t{0}); }
+
+// Only the thread itself changes the count.
+void nextWait(sys_thread_t& self) {
+    self.waits.store(self.waits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 void enterRegion(sys_thread_t& self, const CallerState& state) {
     self.context = state;
@@ -145,6 +152,7 @@ void scrubDeadStack() {
 }
 
 uintptr_t enterBlockingRegion(const CallerState* state, uintptr_t, uintptr_t) {
+    const bool safePoint = std::exchange(enteringSafePoint, false);
     sys_thread_t* self = currentThreadRecord;
     if (!self || self->region_depth++ > 0) return 0;
     // Outside the region, for the collector must not count as stopped.
@@ -152,12 +160,14 @@ uintptr_t enterBlockingRegion(const CallerState* state, uintptr_t, uintptr_t) {
     collectAt(state, 0, 0);
     ++self->region_depth;
     enterRegion(*self, *state);
+    if (!safePoint) nextWait(*self);
     return 0;
 }
 
 BlockingRegion::~BlockingRegion() {
     sys_thread_t* self = currentThreadRecord;
     if (!self || --self->region_depth > 0) return;
+    if (self->waits.load(std::memory_order_relaxed) & 1) nextWait(*self);
     const int error = errno;
     leaveRegion(*self);
     errno = error;
@@ -191,6 +201,14 @@ bool callerIsSuspended() {
     return currentThreadRecord && (currentThreadRecord->suspendreq & bindingHolds() & kSuspended);
 }
 
+// While the world is stopped, what the thread waits for is most likely the collection: its lock, or its end.
+std::optional<uint32_t> waitOf(const sys_thread_t& thread) {
+    const uint32_t holds = thread.suspendreq.load(std::memory_order_relaxed);
+    const uint32_t waits = thread.waits.load(std::memory_order_relaxed);
+    if ((holds & kSuspended) || ((waits & 1) && !(holds & kWorldStopped))) return waits;
+    return std::nullopt;
+}
+
 int sysThreadCheck(sys_thread_t* self) {
     if (!self || !self->suspendreq) {
         if (self && self == currentThreadRecord) stopPoint();  // as the region below is one
@@ -198,6 +216,7 @@ int sysThreadCheck(sys_thread_t* self) {
     }
     diagnose("ThreadCheck: Suspending thread %d\n", self->koda_thread_id);
     {
+        enteringSafePoint = true;
         BlockingRegion safePoint;
         diagnose("GTC: context available for thread %d\n", self->koda_thread_id);
     }

@@ -1,6 +1,8 @@
 // Stopping threads: what the locks, the thread layer and the collector need beyond sys_api.h.
 #pragma once
 
+#include <optional>
+
 #include "threads/queue.h"
 
 // The bits of sys_thread_t::suspendreq.
@@ -41,6 +43,11 @@ void collectAtStopPoints(void (*collection)(const CallerState* state));
 
 // Whether the caller, who is inside a BlockingRegion, will stay there until it is resumed.
 bool callerIsSuspended();
+
+// Which wait the thread is in, if it waits for something other than a collection: a blocking call of its own while no
+// collection stops the world, or a suspension. Two looks that find the same wait saw the thread wait all along between
+// them. Any thread may ask, while the thread's record is valid.
+std::optional<uint32_t> waitOf(const sys_thread_t& thread);
 
 // The threads that are waiting for the end of a collection, or for a registered monitor.
 inline std::atomic<int> threadsHeldUp;
