@@ -30,11 +30,16 @@ constexpr uint32_t kFinalizerLooks = 100;  // milliseconds between looks at the 
 uint64_t finalizersQueued;
 uint64_t finalizersEnded;
 std::optional<uint64_t> stalledAt;  // the value of finalizersEnded at which somebody's patience ran out
-sys_thread_t* finalizing;           // the thread that runs BeingFinalized, if it has a record
-uint32_t blockedFor;                // milliseconds for which BeingFinalized has been seen in one wait, or none ran
-uint32_t awaitedFor;                // milliseconds for which somebody has waited for it
-uint32_t lastLook;
-std::optional<uint32_t> lastWait;  // in which `finalizing` was seen at the last look
+
+// What the waiters have seen of the finalizer that runs now, or of none running. Guarded by _finalmeq_lock.
+struct Watch {
+    sys_thread_t* thread = nullptr;  // that runs BeingFinalized, if it has a record
+    uint32_t lastLook = 0;
+    uint32_t blockedFor = 0;           // milliseconds for which it has been seen in one wait, or none ran
+    uint32_t awaitedFor = 0;           // milliseconds for which somebody has waited for it
+    std::optional<uint32_t> lastWait;  // in which the thread was seen at the last look
+};
+Watch watched;
 
 constinit thread_local bool insideFinalizer = false;
 
@@ -43,12 +48,7 @@ void push(finalizer_t*& queue, finalizer_t* registration) { registration->next =
 bool canStartFinalizer() { return FinalizeMeQ && !BeingFinalized; }
 
 // The caller holds _finalmeq_lock. From now on the waits are for a finalizer that this thread runs, or for none.
-void watch(sys_thread_t* thread) {
-    finalizing = thread;
-    blockedFor = awaitedFor = 0;
-    lastLook = GetTickCount();
-    lastWait.reset();
-}
+void watch(sys_thread_t* thread) { watched = {.thread = thread, .lastLook = GetTickCount()}; }
 
 // Null when there is none, or one is running.
 finalizer_t* claimFinalizer() {
@@ -103,23 +103,25 @@ void finalizer_loop(Hjava_lang_Thread* thread) {
 // the finalizer's own collections need.
 void lookAtFinalizer() {
     const uint32_t now = GetTickCount();
-    const uint32_t since = std::min(now - lastLook, kFinalizerLooks);
-    lastLook = now;
-    awaitedFor += since;
-    if (!BeingFinalized || !finalizing) {
-        blockedFor += since;
+    const uint32_t since = std::min(now - watched.lastLook, kFinalizerLooks);
+    watched.lastLook = now;
+    watched.awaitedFor += since;
+    if (!BeingFinalized || !watched.thread) {
+        watched.blockedFor += since;
         return;
     }
-    const std::optional<uint32_t> wait = waitOf(*finalizing);
-    if (wait && wait == lastWait) blockedFor += since;
-    lastWait = wait;
+    const std::optional<uint32_t> wait = waitOf(*watched.thread);
+    if (wait && wait == watched.lastWait) watched.blockedFor += since;
+    watched.lastWait = wait;
 }
 
 // The caller holds _finalmeq_lock. False when the finalizer that runs takes too long.
 bool awaitOneFinalizer() {
     const uint64_t before = finalizersEnded;
     while (finalizersEnded == before) {
-        if (blockedFor >= kFinalizerPatience || awaitedFor >= kRunningFinalizerPatience) stalledAt = before;
+        if (watched.blockedFor >= kFinalizerPatience || watched.awaitedFor >= kRunningFinalizerPatience) {
+            stalledAt = before;
+        }
         if (stalledAt == before) return false;
         sysMonitorWait(&_finalmeq_lock, kFinalizerLooks);
         if (finalizersEnded == before) lookAtFinalizer();
