@@ -470,16 +470,22 @@ TEST(Roots, ANativeMethodBetweenTwoRunsOfTheInterpreterKeepsWhatItHolds) {
 }
 
 // A native frame holds 64-bit addresses of code, of the C heap and of the host's stack, and the low half of one may
-// happen to be the address of a handle or a body. The frame here holds two such, of garbage.
+// happen to be the address of a handle or a body. The frame here holds two such, of garbage: in memory that was mapped
+// as a library was loaded, and in memory mapped only now, as the C library maps the heaps of new threads.
 TEST(Roots, TheLowHalfOfAnAddressAboveTheHeapKeepsNothing) {
-    EXPECT_EQ(outputOf(R"(
-        call System.gc call System.freeMemory istore before
-        call Inspector.collectBesideAddresses ifeq unmapped
-        call System.freeMemory load before isub istore gained)" +
-                       kFreedOrKept + R"(
-    unmapped:
-        println "nothing mapped")"),
-              "freed\n");
+    for (const std::string mappedNow : {"false", "true"}) {
+        const std::string collection = "push " + mappedNow + " call Inspector.collectBesideAddresses ifeq unmapped";
+        EXPECT_EQ(outputOf(R"(
+            call System.gc call System.freeMemory istore before
+            )" + collection +
+                           R"(
+            call System.freeMemory load before isub istore gained)" +
+                           kFreedOrKept + R"(
+        unmapped:
+            println "nothing mapped")"),
+                  "freed\n")
+            << "mapped now: " << mappedNow;
+    }
 }
 
 TEST(Collector, GivesUpOnNativeCodeThatNeverChecks) {

@@ -12,7 +12,7 @@ inline const std::string kInspectorClasses = R"(
         static { push "inspector" call Linker.loadLibrary }
         static native void run(String command)  // a dump or a collection, by name
         static native int placeOf(Object object)
-        static native boolean collectBesideAddresses()  // false when it could not map what it needs
+        static native boolean collectBesideAddresses(boolean mappedNow)  // false when it could not map what it needs
         static native void keep(Object object)
         static native Object kept()
 

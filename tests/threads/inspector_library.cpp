@@ -20,24 +20,31 @@ namespace {
 // Memory far above the low region whose addresses have, in their low halves, the addresses of the heap: so have the
 // addresses of code, of the C heap and of the host's stack now and then, wherever the host puts them. Two parts cover
 // the whole of the low region, each as large as a mapping that the collector takes for one.
+// One shadow is mapped as the library is loaded, which the collector is told of; the other only when it is used, as
+// the C library maps more heaps and large blocks.
 constexpr uint64_t kShadowHigh = uint64_t{0x7e90} << 32;
+constexpr uint64_t kLaterShadowHigh = uint64_t{0x7e70} << 32;
 constexpr uint64_t kShadowPart = uint64_t{1} << 30;
-bool shadowed = true;
+bool shadowed = false;
 
 // Their protections differ, so that the host keeps them apart.
-void mapShadowOfLowRegion() {
+bool mapShadowOfLowRegion(uint64_t high) {
+    bool whole = true;
     for (const auto& [part, protection] : {std::pair{uint64_t{0}, PROT_READ}, {kShadowPart, PROT_READ | PROT_WRITE}}) {
-        void* wanted = reinterpret_cast<void*>(kShadowHigh | part);
+        void* wanted = reinterpret_cast<void*>(high | part);
         void* mapped = mmap(wanted, kShadowPart, protection,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-        shadowed = shadowed && mapped == wanted;
+        whole = whole && mapped == wanted;
     }
+    return whole;
 }
+
+void unmapShadowOfLowRegion(uint64_t high) { munmap(reinterpret_cast<void*>(high), 2 * kShadowPart); }
 
 }  // namespace
 
 VM_EXPORT int DllMain(koda::ModuleHandle, uint32_t reason) {
-    if (reason == kAttach) mapShadowOfLowRegion();
+    if (reason == kAttach) shadowed = mapShadowOfLowRegion(kShadowHigh);
     return 1;
 }
 
@@ -60,20 +67,24 @@ constexpr int32_t kLitterBytes = 200000;
     }
 }
 
-// Puts in `words` the addresses in the shadow of the handle and the body of new garbage, as a native method holds
+// Puts in `words` the addresses in a shadow of the handle and the body of new garbage, as a native method holds
 // addresses of its own.
-[[gnu::noinline]] void addressesBesideGarbage(volatile uint64_t* words) {
+[[gnu::noinline]] void addressesBesideGarbage(volatile uint64_t* words, uint64_t high) {
     Handle* garbage = ArrayAlloc(T_BYTE, kLitterBytes);
-    words[0] = kShadowHigh | koda::toWord(garbage);
-    words[1] = kShadowHigh | (garbage ? garbage->obj.bits() : 0);
+    words[0] = high | koda::toWord(garbage);
+    words[1] = high | (garbage ? garbage->obj.bits() : 0);
 }
 
-// Collects while its frame holds the addresses, and answers whether it could make them.
-bool Inspector_collectBesideAddresses(Handle*) {
+// Collects while its frame holds the addresses, in the shadow that the library mapped or, when `mappedNow`, in one that
+// it maps first. Answers whether it could make them.
+bool Inspector_collectBesideAddresses(Handle*, bool mappedNow) {
+    const uint64_t high = mappedNow ? kLaterShadowHigh : kShadowHigh;
+    const bool mapped = mappedNow ? mapShadowOfLowRegion(high) : shadowed;
     volatile uint64_t words[2];
-    addressesBesideGarbage(words);
+    addressesBesideGarbage(words, high);
     gc(0, 1);
-    return shadowed && words[0] != words[1];
+    if (mappedNow) unmapShadowOfLowRegion(high);
+    return mapped && words[0] != words[1];
 }
 
 void Inspector_run(Handle*, Hjava_lang_String* command) {

@@ -112,6 +112,9 @@ void runThread(void* block) {
     currentThreadRecord = start.thread;
     awaitStart(*start.thread);
     start.thread->stackp.base = __builtin_frame_address(0);
+    // The frames of the entry stay for the thread's life, over what waiting for the start left (under collection
+    // stress, a whole collection).
+    scrubDeadStack();
     start.entry(start.argument);
     endCurrentThread();
 }

@@ -115,6 +115,10 @@ VM_EXPORT uintptr_t koda_with_caller_state(CallerStateUser fn, uintptr_t first, 
 using NativeEntry = void* (*)(void* first, void* second);
 VM_EXPORT void* koda_call_native(NativeEntry fn, void* first, void* second, const void** frames_below);
 
+// Zeroes the `bytes` (a multiple of 16) right below the caller's stack pointer, and below the return address where the
+// call pushes one. No frame of its own lies between: what calls that have returned left there is gone, all of it.
+extern "C" void koda_clear_stack_below(size_t bytes);
+
 struct InterpreterActivation;  // interpreter.h
 
 // Lies in the low region. Another thread's record stays valid only while the thread queue lock is held.

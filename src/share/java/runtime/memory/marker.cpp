@@ -51,34 +51,41 @@ struct Mappings {
     } ranges[kMost];
 };
 
-constexpr int kMostSnapshots = 16;  // beyond that, what is mapped later is read word by word
+constexpr int kMostSnapshots = 16;  // beyond that, only the collector's own snapshot shows what is mapped later
 // The sanitizers reserve terabytes for their shadows, in which every small number would lie.
 constexpr uint64_t kLargestMapping = uint64_t{1} << 30;
+constexpr size_t kMapsTextBytes = 1 << 18;
 
 constinit Mappings snapshots[kMostSnapshots];
 constinit std::mutex snapshotLock;
-int snapshotsTaken = 0;  // Guarded by snapshotLock.
-char mapsText[1 << 18];  // Guarded by snapshotLock.
+int snapshotsTaken = 0;         // Guarded by snapshotLock.
+char mapsText[kMapsTextBytes];  // Guarded by snapshotLock.
 std::atomic<const Mappings*> mappings = nullptr;
+
+// The collector's own snapshot, for what was mapped after the last of those: the C library maps the heaps of threads
+// and large blocks as it goes, the sanitizers their records of threads. Taken again by a collection that meets a word
+// which lies in no mapping that it knows of, and whose low half would keep an object. Collections take turns under
+// the heap lock, and only they use it.
+Mappings collectorsSnapshot;
+char collectorsText[kMapsTextBytes];
 // The C heap's first address, and its end when the current collection began: no guess beyond, for the other half of a
 // word of the native stack might be a reference.
 std::atomic<uint64_t> cHeapStart = UINT64_MAX;
 uint64_t cHeapBreak = 0;  // Written by the collector only.
 
 // The text of /proc/self/maps, as much of it as fits.
-std::string_view readMaps() {
+std::string_view readMaps(char (&into)[kMapsTextBytes]) {
     const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (file < 0) return {};
     size_t length = 0;
-    for (ssize_t count;
-         length < sizeof mapsText && (count = ::read(file, mapsText + length, sizeof mapsText - length));) {
+    for (ssize_t count; length < sizeof into && (count = ::read(file, into + length, sizeof into - length));) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) break;
         length += static_cast<size_t>(count);
     }
     ::close(file);
     // A line that was cut off is dropped.
-    const std::string_view text(mapsText, length);
+    const std::string_view text(into, length);
     return text.substr(0, text.rfind('\n') + 1);
 }
 
@@ -97,15 +104,21 @@ void addMapping(Mappings& into, std::string_view line) {
     into.ranges[into.count++] = {begin, end};
 }
 
-// A word of the low region never is: it may be a reference.
-bool isMappedAddress(uint64_t word) {
-    if (word >> 32 == 0) return false;
-    if (word >= cHeapStart.load(std::memory_order_relaxed) && word < cHeapBreak) return true;
-    const Mappings* mapped = mappings.load(std::memory_order_acquire);
-    if (!mapped) return false;
-    const auto* after = std::upper_bound(mapped->ranges, mapped->ranges + mapped->count, word,
+// All that is mapped now, in the order of the addresses.
+void takeSnapshot(Mappings& mapped, char (&text)[kMapsTextBytes]) {
+    mapped.count = 0;
+    std::string_view lines = readMaps(text);
+    for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
+        addMapping(mapped, lines.substr(0, end));
+    }
+    std::sort(mapped.ranges, mapped.ranges + mapped.count,
+              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+}
+
+bool isIn(const Mappings& mapped, uint64_t word) {
+    const auto* after = std::upper_bound(mapped.ranges, mapped.ranges + mapped.count, word,
                                          [](uint64_t value, const auto& range) { return value < range.begin; });
-    return after != mapped->ranges && word < after[-1].end;
+    return after != mapped.ranges && word < after[-1].end;
 }
 
 }  // namespace
@@ -114,13 +127,24 @@ void rememberMappings() {
     std::scoped_lock guard(snapshotLock);
     if (snapshotsTaken == kMostSnapshots) return;
     Mappings& mapped = snapshots[snapshotsTaken++];
-    std::string_view text = readMaps();
-    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
-        addMapping(mapped, text.substr(0, end));
-    }
-    std::sort(mapped.ranges, mapped.ranges + mapped.count,
-              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    takeSnapshot(mapped, mapsText);
     mappings.store(&mapped, std::memory_order_release);
+}
+
+// A word of the low region never is: it may be a reference.
+bool Marker::isMappedAddress(uint64_t word) {
+    if (word >> 32 == 0) return false;
+    if (word >= cHeapStart.load(std::memory_order_relaxed) && word < cHeapBreak) return true;
+    const Mappings* mapped = mappings.load(std::memory_order_acquire);
+    if (mapped && isIn(*mapped, word)) return true;
+    // Else the word is read as two, and only its low half could keep anything.
+    const auto low = static_cast<uint32_t>(word);
+    if (!heap.inPool(low) && !heap.inHandles(low)) return false;
+    if (isIn(collectorsSnapshot, word)) return true;
+    if (lookedAgain_) return false;
+    lookedAgain_ = true;
+    takeSnapshot(collectorsSnapshot, collectorsText);
+    return isIn(collectorsSnapshot, word);
 }
 
 Marker::Marker() {

@@ -37,11 +37,14 @@ class Marker {
     void markChildren(const Handle& handle, Mark mark);
     void markFields(const Handle& object, Mark mark);
     void drain(Mark mark);
+    // Whether the 64 bits of a native word are an address of what the process has mapped above the low region.
+    bool isMappedAddress(uint64_t word);
 
     std::vector<const Handle*> pending_;  // marked, but their children not yet
     std::vector<uint32_t> referents_;     // of the soft references met so far
     std::vector<uint32_t> poolWords_;
     std::vector<Block*> pinned_;
+    bool lookedAgain_ = false;  // at the mappings, in this collection
 };
 
 inline void Marker::markChild(uint32_t word, Mark mark) {

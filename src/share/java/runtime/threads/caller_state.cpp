@@ -3,6 +3,9 @@
 //
 // koda_call_native: a call that passes on none of the caller's values in registers. The callee's frames save the
 // registers that they use, and would so show the collector whatever the caller last held in them.
+//
+// koda_clear_stack_below: zeroes the given bytes (a multiple of 16) right below the caller's stack pointer and return
+// address. The stack pointer moves below them first, so a signal that comes meanwhile is handled beneath.
 #include <cstddef>
 
 #include "sys_api.h"
@@ -90,6 +93,25 @@ koda_call_native:
     ret
     .cfi_endproc
     .size koda_call_native, .-koda_call_native
+
+    .globl koda_clear_stack_below
+    .hidden koda_clear_stack_below
+    .type koda_clear_stack_below, @function
+koda_clear_stack_below:
+    .cfi_startproc
+    movq %rsp, %rdx
+    .cfi_def_cfa_register %rdx
+    movq %rdi, %rcx
+    subq %rdi, %rsp
+    movq %rsp, %rdi
+    shrq $3, %rcx
+    xorl %eax, %eax
+    rep stosq
+    movq %rdx, %rsp
+    .cfi_def_cfa_register %rsp
+    ret
+    .cfi_endproc
+    .size koda_clear_stack_below, .-koda_clear_stack_below
     .section .note.GNU-stack,"",@progbits
     .text
 )");
@@ -192,6 +214,25 @@ koda_call_native:
     ret
     .cfi_endproc
     .size koda_call_native, .-koda_call_native
+
+    .globl koda_clear_stack_below
+    .hidden koda_clear_stack_below
+    .type koda_clear_stack_below, %function
+koda_clear_stack_below:
+    .cfi_startproc
+    mov x9, sp
+    .cfi_def_cfa_register x9
+    sub x10, x9, x0
+    mov sp, x10
+1:
+    stp xzr, xzr, [x10], #16
+    cmp x10, x9
+    b.lo 1b
+    mov sp, x9
+    .cfi_def_cfa_register sp
+    ret
+    .cfi_endproc
+    .size koda_clear_stack_below, .-koda_clear_stack_below
     .section .note.GNU-stack,"",%progbits
     .text
 )");

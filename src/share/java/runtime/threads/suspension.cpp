@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -49,17 +48,6 @@ void stopPoint() {
 }
 
 // ---- The thread's own side ----
-
-// How much of the dead stack is overwritten, and what must be left beyond it for the calls of a thread on a small
-// stack.
-constexpr ptrdiff_t kScrubbedBytes = 8192;
-constexpr ptrdiff_t kScrubMargin = 16384;
-
-[[gnu::noinline]] void scrubBelow() {
-    unsigned char bytes[kScrubbedBytes];
-    std::memset(bytes, 0, sizeof bytes);
-    asm volatile("" : : "r"(bytes) : "memory");  // the stores are all that matters
-}
 
 uint32_t bindingHolds() { return kUnstarted | kWorldStopped | (systemLocks == 0 ? kSuspended : uint32_t{0}); }
 
@@ -145,10 +133,11 @@ uintptr_t rememberState(const CallerState* state, uintptr_t thread, uintptr_t) {
 
 }  // namespace
 
-void scrubDeadStack() {
+bool hasRoomToScrub(const void* here) {
+    // What must be left beyond the scrubbed bytes for the calls of a thread on a small stack.
+    constexpr ptrdiff_t kScrubMargin = 16384;
     thread_local const char* const limit = koda::currentStack().limit;
-    const auto* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (here - limit > kScrubbedBytes + kScrubMargin) scrubBelow();
+    return static_cast<const char*>(here) - limit > kScrubbedBytes + kScrubMargin;
 }
 
 uintptr_t enterBlockingRegion(const CallerState* state, uintptr_t, uintptr_t) {

@@ -25,9 +25,19 @@ class ReferencesOffStack {
     ~ReferencesOffStack();
 };
 
-// Overwrites the dead words below the caller's frame. A later call may leave words of its frame unwritten, and the
-// collector, which reads stacks word by word, would take an old reference that it found there for a live one.
-void scrubDeadStack();
+// How much of the dead stack scrubDeadStack overwrites.
+constexpr ptrdiff_t kScrubbedBytes = 8192;
+
+// Whether a thread whose stack pointer is near `here` may scrub, and still have room for the calls of a small stack.
+bool hasRoomToScrub(const void* here);
+
+// Overwrites the dead words below the caller's frame, up to the frame itself. A later call may leave words of its frame
+// unwritten, and the collector, which reads stacks word by word, would take an old reference that it found there for a
+// live one. Nothing of a helper's frame may stand between: the frames made later would cover what it left unwritten.
+[[gnu::always_inline]] inline void scrubDeadStack() {
+    const char here = 0;
+    if (hasRoomToScrub(&here)) koda_clear_stack_below(kScrubbedBytes);
+}
 
 // These bracket every hold on a registered monitor, from before the request. The second is a safe point when a
 // suspension had to wait for it.
