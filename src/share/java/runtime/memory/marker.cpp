@@ -2,6 +2,7 @@
 #include "memory/marker.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "alloc.h"
 #include "classes.h"
+#include "koda/memory.h"
 
 namespace {
 
@@ -64,9 +66,10 @@ std::atomic<const Mappings*> mappings = nullptr;
 
 // The collector's own snapshot, for what was mapped after the last of those: the C library maps the heaps of threads
 // and large blocks as it goes, the sanitizers their records of threads. Taken again by a collection that meets a word
-// which lies in no mapping that it knows of, and whose low half would keep an object. Collections take turns under
-// the heap lock, and only they use it.
-Mappings collectorsSnapshot;
+// whose low half would keep an object, and whose 64 bits lie in something mapped that it knows nothing of; so a word
+// that lies in nothing mapped, such as a count of nanoseconds, costs no new snapshot. Collections take turns under the
+// heap lock, and only they use it.
+Mappings collectorsSnapshot, collectorsPassedOver;
 char collectorsText[kMapsTextBytes];
 // The C heap's first address, and its end when the current collection began: no guess beyond, for the other half of a
 // word of the native stack might be a reference.
@@ -89,30 +92,51 @@ std::string_view readMaps(char (&into)[kMapsTextBytes]) {
     return text.substr(0, text.rfind('\n') + 1);
 }
 
-// "begin-end perms ..." in hexadecimal. Reserved ranges that cannot be read are left out.
-void addMapping(Mappings& into, std::string_view line) {
+void add(Mappings& into, uint64_t begin, uint64_t end) {
+    if (into.count < Mappings::kMost) into.ranges[into.count++] = {begin, end};
+}
+
+// "begin-end perms ..." in hexadecimal. Reserved ranges that cannot be read are left out, and so are the largest; the
+// collector's own snapshot keeps those apart in `passedOver`.
+void addMapping(Mappings& into, Mappings* passedOver, std::string_view line) {
     uint64_t begin = 0, end = 0;
     const char* next = line.data();
     const char* const last = line.data() + line.size();
     next = std::from_chars(next, last, begin, 16).ptr;
     if (next == last || *next++ != '-') return;
     next = std::from_chars(next, last, end, 16).ptr;
-    if (next == last || *next++ != ' ' || next == last || *next != 'r') return;
-    if (begin >> 32 == 0 || end <= begin || end - begin > kLargestMapping || into.count == Mappings::kMost) return;
+    if (next == last || *next++ != ' ' || next == last || begin >> 32 == 0 || end <= begin) return;
+    if (*next != 'r' || end - begin > kLargestMapping) {
+        if (passedOver) add(*passedOver, begin, end);
+        return;
+    }
     // The C heap grows from there into what is not mapped yet, as far as the break that each collection reads.
     if (line.ends_with(" [heap]")) cHeapStart.store(begin, std::memory_order_relaxed);
-    into.ranges[into.count++] = {begin, end};
+    add(into, begin, end);
+}
+
+void sort(Mappings& mapped) {
+    std::sort(mapped.ranges, mapped.ranges + mapped.count,
+              [](const auto& a, const auto& b) { return a.begin < b.begin; });
 }
 
 // All that is mapped now, in the order of the addresses.
-void takeSnapshot(Mappings& mapped, char (&text)[kMapsTextBytes]) {
+void takeSnapshot(Mappings& mapped, Mappings* passedOver, char (&text)[kMapsTextBytes]) {
     mapped.count = 0;
+    if (passedOver) passedOver->count = 0;
     std::string_view lines = readMaps(text);
     for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
-        addMapping(mapped, lines.substr(0, end));
+        addMapping(mapped, passedOver, lines.substr(0, end));
     }
-    std::sort(mapped.ranges, mapped.ranges + mapped.count,
-              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    sort(mapped);
+    if (passedOver) sort(*passedOver);
+}
+
+// A cheap look that tells whether anything is mapped there, though not how large or readable it is.
+bool anythingMappedAt(uint64_t address) {
+    unsigned char resident;
+    void* page = reinterpret_cast<void*>(address & ~uint64_t{koda::kPageSize - 1});
+    return ::mincore(page, 1, &resident) == 0 || errno != ENOMEM;
 }
 
 bool isIn(const Mappings& mapped, uint64_t word) {
@@ -127,7 +151,7 @@ void rememberMappings() {
     std::scoped_lock guard(snapshotLock);
     if (snapshotsTaken == kMostSnapshots) return;
     Mappings& mapped = snapshots[snapshotsTaken++];
-    takeSnapshot(mapped, mapsText);
+    takeSnapshot(mapped, nullptr, mapsText);
     mappings.store(&mapped, std::memory_order_release);
 }
 
@@ -141,9 +165,9 @@ bool Marker::isMappedAddress(uint64_t word) {
     const auto low = static_cast<uint32_t>(word);
     if (!heap.inPool(low) && !heap.inHandles(low)) return false;
     if (isIn(collectorsSnapshot, word)) return true;
-    if (lookedAgain_) return false;
+    if (isIn(collectorsPassedOver, word) || lookedAgain_ || !anythingMappedAt(word)) return false;
     lookedAgain_ = true;
-    takeSnapshot(collectorsSnapshot, collectorsText);
+    takeSnapshot(collectorsSnapshot, &collectorsPassedOver, collectorsText);
     return isIn(collectorsSnapshot, word);
 }
 
