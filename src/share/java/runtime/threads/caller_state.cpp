@@ -225,9 +225,11 @@ koda_clear_stack_below:
     sub x10, x9, x0
     mov sp, x10
 1:
-    stp xzr, xzr, [x10], #16
     cmp x10, x9
-    b.lo 1b
+    b.hs 2f
+    stp xzr, xzr, [x10], #16
+    b 1b
+2:
     mov sp, x9
     .cfi_def_cfa_register sp
     ret
