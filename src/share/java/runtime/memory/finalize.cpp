@@ -58,13 +58,21 @@ finalizer_t* claimFinalizer() {
     return BeingFinalized = std::exchange(FinalizeMeQ, FinalizeMeQ->next);
 }
 
-// Leaves its exception pending.
-void execute_finalizer(finalizer_t* registration) {
+// In frames of its own, so that no register or slot of the caller's holds the object once they are gone.
+[[gnu::noinline]] void callFinalizer(const finalizer_t* registration) {
     Handle* object = registration->handle;
     sysAssert(!isArray(object) && obj_classblock(object)->finalizer);
-    insideFinalizer = true;
     do_execute_java_method(EE(), object, nullptr, nullptr, obj_classblock(object)->finalizer, false);
+}
+
+// Leaves its exception pending. The collection that a waiting allocation makes once the finalizer has ended may find
+// this thread still on its way out, stopped at the lock below (under stress, collecting there): by then nothing on its
+// stack may keep the object.
+void execute_finalizer(finalizer_t* registration) {
+    insideFinalizer = true;
+    callFinalizer(registration);
     insideFinalizer = false;
+    scrubDeadStack();
 
     SysMonitorLock lock(_finalmeq_lock);
     sysAssert(registration == BeingFinalized);
