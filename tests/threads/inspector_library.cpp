@@ -21,9 +21,9 @@ namespace {
 // addresses of code, of the C heap and of the host's stack now and then, wherever the host puts them. Two parts cover
 // the whole of the low region, each as large as a mapping that the collector takes for one.
 // One shadow is mapped as the library is loaded, which the collector is told of; the other only when it is used, as
-// the C library maps more heaps and large blocks.
+// the C library maps more heaps and large blocks. Both lie where the thread sanitizer lets a program map.
 constexpr uint64_t kShadowHigh = uint64_t{0x7e90} << 32;
-constexpr uint64_t kLaterShadowHigh = uint64_t{0x7e70} << 32;
+constexpr uint64_t kLaterShadowHigh = uint64_t{0x7ea0} << 32;
 constexpr uint64_t kShadowPart = uint64_t{1} << 30;
 bool shadowed = false;
 
