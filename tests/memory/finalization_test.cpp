@@ -175,6 +175,94 @@ TEST(Finalization, PassesOverObjectsOnWhichNoConstructorReturned) {
     EXPECT_EQ(outputOf(result), "finalized made ones\n0\n120\n");
 }
 
+// An allocation that finds no room may run the pending finalizers itself. What such a finalizer does runs in frames
+// below the allocation's, and any collection that it causes reads the stack from where the finalizer is, not from
+// where the allocation entered the collector. Each route runs once the finalizer is on the main thread, plain and
+// under stress, where every allocation of a handle collects.
+struct FinalizerRoute {
+    const char* name;
+    std::string code;  // in the finalizer
+    test::Strings options = {};
+    std::string output = "on main\n";
+    int status = 0;
+};
+
+const std::string kFinalizedOnMain = R"(
+    class Dying {
+        static Thread main
+        static boolean ranOnMain
+        byte[] ballast
+        void finalize() {
+            call Thread.currentThread get main if_acmpne done
+            get ranOnMain ifne done
+            push true put ranOnMain
+            call Route.run
+        done:
+        }
+    }
+    class Fresh {
+        static Object made
+        static { push 3000 newarray int put made }
+    }
+    class Copied {
+        int[] data
+        <init>() { load this call Object.<init> load this push 10 newarray int put data }
+        Object twin() { load this call Object.clone areturn }
+        protected void copy(Object source) { load this push 10 newarray int put data }
+    }
+    class Idle extends Thread { public void run() { } })";
+
+// Until a finalizer has run on the main thread: the finalizer thread may take each of them first. System is initialized
+// first, since a finalizer that is its first user may find no room for its streams.
+const std::string kRunOnMain = R"(
+    get System.out pop
+    call Thread.currentThread put Dying.main
+    push 6 anewarray Dying astore dying
+    for round 0 5000 {
+        get Dying.ranOnMain ifne done
+        for i 0 6 { load dying load i create Dying dup push 100000 newarray byte put Dying.ballast aastore }
+        push null astore dying
+        push 500000 newarray byte pop
+        push 6 anewarray Dying astore dying
+    }
+done:
+    get Dying.ranOnMain ifeq never
+    println "on main"
+    return
+never:
+    println "never on main")";
+
+TEST(Finalization, ACollectionInAFinalizerThatAnAllocationRunsReadsTheStackFromTheFinalizer) {
+    const std::vector<FinalizerRoute> routes = {
+        {"dumpProfile", "call System.dumpProfile"},
+        {"dumpMon", "push null call System.dumpMon"},
+        {"forName", "push \"Fresh\" call Class.forName pop"},
+        {"a class loader", "create Loader push \"Defined\" call Loader.find pop"},
+        {"exit under -prof", "push 7 call System.exit", {"-prof"}, "", 7},
+        {"gc", "call System.gc"},
+        {"runFinalization", "call System.runFinalization"},
+        {"a thread", "create Idle call Threads.runToEnd"},
+        {"clone", "create Copied call Copied.twin pop"},
+        {"a static initializer", "get Fresh.made pop"},
+        {"a soft reference", "new Ref dup push 2000 newarray byte push 1 call Ref.<init>(Object, int) pop"},
+    };
+    for (const bool stressed : {false, true}) {
+        for (const FinalizerRoute& route : routes) {
+            const test::ScratchDir directory;
+            test::assembleInto(directory.path() + "/loaded", "class Defined { static int[] made }");
+            test::VmOptions options{.options = route.options, .directory = directory.path()};
+            options.options.push_back("-ms1m");
+            if (stressed) options.environment.push_back("KODA_GC_STRESS=1");
+            const test::Result result = inspect(
+                kRunOnMain,
+                kFinalizedOnMain + test::kLoaderText + "class Route { static void run() { " + route.code + " } }",
+                options);
+            EXPECT_EQ(result.status, route.status) << route.name << (stressed ? ", under stress\n" : "\n") << result;
+            EXPECT_EQ(result.out, route.output) << route.name << (stressed ? ", under stress" : "");
+        }
+    }
+}
+
 // `count` references with 2000 bytes each, of priorities in no order. Each referent refers to itself.
 std::string softCache(int count) {
     const std::string n = std::to_string(count);

@@ -156,37 +156,33 @@ bool finalizeOutsideLock() {
 
 // A collection either frees a block of this size or compacts, so there is no point in a second one, unless finalizers
 // have run or soft references have been cleared.
-Handle* collectAndPlace(uint32_t methods, uint32_t size) {
+Handle* collectAndPlace(const CallerState* entry, uint32_t methods, uint32_t size) {
     reportGC(stdout, "<GC: out of heap space>\n");
     int finalizationRounds = kMostFinalizationRounds;
-    for (Collection last = collect(size); last.ran;) {
+    for (Collection last = collect(size, entry); last.ran;) {
         if (Handle* handle = place(methods, size)) return handle;
         if (last.finalizersPending && finalizationRounds-- > 0) {
             if (!finalizeOutsideLock()) finalizationRounds = 0;
-            last = collect(size);
+            last = collect(size, entry);
         } else {
-            last = clearSoftReferencesAndCollect(size);
+            last = clearSoftReferencesAndCollect(size, entry);
         }
     }
     reportGC(stdout, "<GC: totally out of heap space>\n");
     return nullptr;
 }
 
-[[gnu::noinline]] Handle* placeSlowly(uint32_t methods, uint32_t size) {
+[[gnu::noinline]] Handle* placeSlowly(const CallerState* entry, uint32_t methods, uint32_t size) {
     ProfiledCollections profiled;
     SysMonitorLock lock(heapLock);
-    if (stressed()) collect(kCompactAlways);
+    if (stressed()) collect(kCompactAlways, entry);
     Handle* handle = place(methods, size);
-    return handle ? handle : collectAndPlace(methods, size);
+    return handle ? handle : collectAndPlace(entry, methods, size);
 }
 
-// The entry into the collector from an allocation: `state` is the allocating caller's.
-uintptr_t allocateSlowly(const CallerState* state, uintptr_t methods, uintptr_t size) {
-    Handle* handle;
-    {
-        const CollectorEntry entry(state);
-        handle = placeSlowly(static_cast<uint32_t>(methods), static_cast<uint32_t>(size));
-    }
+// The entry into the collector from an allocation: `entry` is the allocating caller's.
+uintptr_t allocateSlowly(const CallerState* entry, uintptr_t methods, uintptr_t size) {
+    Handle* handle = placeSlowly(entry, static_cast<uint32_t>(methods), static_cast<uint32_t>(size));
     // The slow path goes deeper than the fast one ever does, and what it leaves there would stay for long.
     scrubDeadStack();
     return reinterpret_cast<uintptr_t>(handle);
@@ -210,10 +206,9 @@ void retireRun(AllocationRun& run) {
 
 void initializeCollectionStress() {
     if (stressed()) {
-        collectAtStopPoints([](const CallerState* state) {
-            const CollectorEntry entry(state);
+        collectAtStopPoints([](const CallerState* entry) {
             ProfiledCollections profiled;
-            collect(kCompactAlways);
+            collect(kCompactAlways, entry);
         });
     }
 }
@@ -246,7 +241,8 @@ Handle* AllocHandle(uint32_t methods, void* body) {
     ProfiledCollections profiled;
     SysMonitorLock lock(heapLock);
     AllocationRun& run = ownRun();
-    const bool found = findHandle(run) || (collect(0).ran && findHandle(run));
+    if (stressed()) collect(kCompactAlways, nullptr);
+    const bool found = findHandle(run) || (collect(0, nullptr).ran && findHandle(run));
     return found ? takeHandle(run, methods, body) : nullptr;
 }
 

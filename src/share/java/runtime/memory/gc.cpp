@@ -21,7 +21,6 @@
 namespace {
 
 constinit thread_local ProfiledCollections* innermostProfiled = nullptr;
-constinit thread_local const CallerState* innermostEntry = nullptr;
 
 int percentFree() { return static_cast<int>(uint64_t{heap.FreeMemoryCtr} * 100 / heap.TotalMemoryCtr); }
 
@@ -49,16 +48,16 @@ void markLiveObjects(Marker& marker, const CallerState& own) {
     if (!async) ProfiledCollections::add(millis);
 }
 
-// A collection that no entry has announced reads the stack from here.
+// A collection whose caller has passed no entry reads the stack from here.
 uintptr_t gc0_lockedHere(const CallerState* state, uintptr_t async, uintptr_t size) {
     gc0_locked(async, static_cast<uint32_t>(size), *state);
     return 0;
 }
 
-Collection gc_locked(bool async, uint32_t size) {
+Collection gc_locked(bool async, uint32_t size, const CallerState* entry) {
     const bool pushed = sysThreadEnumerateOver(pushContextInfo, currentThreadRecord) == SYS_OK;
     if (pushed) {
-        if (const CallerState* entry = CollectorEntry::innermost()) {
+        if (entry) {
             gc0_locked(async, size, *entry);
         } else {
             koda_with_caller_state(gc0_lockedHere, async, size);
@@ -100,12 +99,12 @@ ExclusiveHeap::~ExclusiveHeap() {
     if (FinalizeMeQ) sysMonitorNotifyAll(&_finalmeq_lock);
 }
 
-Collection collect(uint32_t size) {
+Collection collect(uint32_t size, const CallerState* entry) {
     ExclusiveHeap exclusive;
-    return exclusive ? gc_locked(false, size) : Collection{};
+    return exclusive ? gc_locked(false, size, entry) : Collection{};
 }
 
-Collection clearSoftReferencesAndCollect(uint32_t size) {
+Collection clearSoftReferencesAndCollect(uint32_t size, const CallerState* entry) {
     ExclusiveHeap exclusive;
     int32_t candidates = 0;
     const int32_t cleared = exclusive ? clearRefPointers(&candidates) : 0;
@@ -113,7 +112,7 @@ Collection clearSoftReferencesAndCollect(uint32_t size) {
 
     const uint32_t freeBefore = heap.FreeMemoryCtr;
     reportGC(stdout, "<GC: tried to free ref pointers>\n");
-    const Collection collection = gc_locked(false, size);
+    const Collection collection = gc_locked(false, size, entry);
     reportGC(stderr, "<GC: Zeroed %d of %d soft refs, which freed %u bytes>\n", cleared, candidates,
              heap.FreeMemoryCtr - freeBefore);
     return collection;
@@ -121,40 +120,38 @@ Collection clearSoftReferencesAndCollect(uint32_t size) {
 
 namespace {
 
-void collectOnRequest(int async, uint32_t size) {
+void collectOnRequest(const CallerState* entry, int async, uint32_t size) {
     ProfiledCollections profiled;
     uint32_t millis = 0;
     {
         ExclusiveHeap exclusive;
         const uint32_t start = GetTickCount();
-        if (!exclusive || !gc_locked(async, size).ran || threadsHeldUp == 0) return;
+        if (!exclusive || !gc_locked(async, size, entry).ran || threadsHeldUp == 0) return;
         millis = GetTickCount() - start;
     }
     giveWay(millis);
 }
 
-void collectInBackground() {
+void collectInBackground(const CallerState* entry) {
     ExclusiveHeap exclusive;
     const uint32_t freeBefore = heap.FreeMemoryCtr;
-    if (!exclusive || !gc_locked(true, kCompactAlways).ran) return;
+    if (!exclusive || !gc_locked(true, kCompactAlways, entry).ran) return;
     if (heap.FreeMemoryCtr != freeBefore || freeBefore >= heap.FreeMemoryLowWaterMark) return;
 
     int32_t candidates = 0;
     if (const int32_t cleared = clearRefPointers(&candidates)) {
         reportGC(stderr, "<GC: Asynchronously zeroed %d of %d soft refs\n", cleared, candidates);
-        gc_locked(true, kCompactAlways);
+        gc_locked(true, kCompactAlways, entry);
     }
 }
 
-uintptr_t gcFrom(const CallerState* state, uintptr_t async, uintptr_t size) {
-    const CollectorEntry entry(state);
-    collectOnRequest(static_cast<int>(async), static_cast<uint32_t>(size));
+uintptr_t gcFrom(const CallerState* entry, uintptr_t async, uintptr_t size) {
+    collectOnRequest(entry, static_cast<int>(async), static_cast<uint32_t>(size));
     return 0;
 }
 
-uintptr_t asyncGCFrom(const CallerState* state, uintptr_t, uintptr_t) {
-    const CollectorEntry entry(state);
-    collectInBackground();
+uintptr_t asyncGCFrom(const CallerState* entry, uintptr_t, uintptr_t) {
+    collectInBackground(entry);
     return 0;
 }
 
@@ -163,12 +160,6 @@ uintptr_t asyncGCFrom(const CallerState* state, uintptr_t, uintptr_t) {
 void gc(int async, uint32_t size) { koda_with_caller_state(gcFrom, static_cast<uintptr_t>(async), size); }
 
 void asyncGC() { koda_with_caller_state(asyncGCFrom, 0, 0); }
-
-CollectorEntry::CollectorEntry(const CallerState* state) : outer_(innermostEntry) { innermostEntry = state; }
-
-CollectorEntry::~CollectorEntry() { innermostEntry = outer_; }
-
-const CallerState* CollectorEntry::innermost() { return innermostEntry; }
 
 ProfiledCollections::ProfiledCollections() : outer_(innermostProfiled) { innermostProfiled = this; }
 

@@ -27,31 +27,21 @@ class ExclusiveHeap {
     bool stopped_;
 };
 
-// Where the calling thread enters the collector, for as long as it exists. A collection that the thread runs meanwhile
-// reads its registers and native stack as `state` has them: the frames below are the collector's own, whose unwritten
-// words hold whatever earlier calls left there.
-class CollectorEntry {
-  public:
-    explicit CollectorEntry(const CallerState* state);
-    CollectorEntry(const CollectorEntry&) = delete;
-    ~CollectorEntry();
-
-    // Null outside every entry.
-    static const CallerState* innermost();
-
-  private:
-    const CallerState* outer_;
-};
-
 struct Collection {
     bool ran = false;
     bool finalizersPending = false;  // some objects survived only to be finalized
 };
 
+// A collection reads the calling thread's registers and native stack as they were where the thread entered the
+// collector: `entry`, which a caller takes (with koda_with_caller_state) before the collector's own frames, whose
+// unwritten words hold whatever earlier calls left there; or, when it is null, here. An entry is passed down, never
+// kept where code that runs later could find it: once anything but the collector has run below it (a finalizer, a
+// class load, an exit handler), the stack is no longer where the entry says.
+//
 // It compacts unless it frees a block of at least `size` bytes.
-Collection collect(uint32_t size);
+Collection collect(uint32_t size, const CallerState* entry);
 // After a collection, with the heap lock held since. Nothing runs when there is no reference to clear.
-Collection clearSoftReferencesAndCollect(uint32_t size);
+Collection clearSoftReferencesAndCollect(uint32_t size, const CallerState* entry);
 
 // Gives the collections of a scope to the call profiler at its end, when the heap lock must be free: the profiler may
 // end the process, and collects as it does so.

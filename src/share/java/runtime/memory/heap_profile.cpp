@@ -97,5 +97,5 @@ void profHandles(FILE* file) {
 void prof_heap(FILE* file) {
     if (!heap.pool) return;
     SysMonitorLock lock(heapLock);
-    if (collect(kCompactAlways).ran) profHandles(file);
+    if (collect(kCompactAlways, nullptr).ran) profHandles(file);
 }

@@ -60,6 +60,8 @@ void markRegisters(Marker& marker, const CallerState& state) {
 void scanStack(Marker& marker, const CallerState& stop, const void* base, const InterpreterActivation* innermost) {
     const void* low = stop.stack_pointer;
     sysAssert(low < base);
+    // The thread stopped in its newest frames: no run of the interpreter has begun below them.
+    sysAssert(!innermost || low < innermost->entry->stack_pointer);
     if (!innermost || !innermost->waiting) markRegisters(marker, stop);
     for (const InterpreterActivation* run = innermost; run; run = run->outer) {
         const void* interpreterFrom = run->waiting ? low : run->native;
