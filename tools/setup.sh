@@ -2,7 +2,7 @@
 
 build_packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
     libsdl2-dev libfreetype-dev libfontconfig-dev libpixman-1-dev fonts-liberation)
-test_packages=(clang-format curl netbase xvfb xauth xdotool openbox x11-utils)
+test_packages=(clang-format curl netbase xvfb xauth xdotool openbox x11-utils g++-aarch64-linux-gnu)
 
 # install_packages names...
 install_packages() {

@@ -100,7 +100,7 @@ struct CallerState {
 #if defined(__x86_64__)
     uint64_t registers[6] = {};
 #elif defined(__aarch64__)
-    uint64_t registers[11] = {};
+    uint64_t registers[19] = {};  // x19 to x29, then d8 to d15, whose low halves a call preserves
 #endif
 };
 

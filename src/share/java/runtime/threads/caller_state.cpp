@@ -116,32 +116,40 @@ koda_clear_stack_below:
     .text
 )");
 #elif defined(__aarch64__)
-static_assert(sizeof(CallerState::registers) == 11 * 8);
-// The frame record, then the state: the stack pointer, x19 to x28, and the caller's frame pointer x29.
+static_assert(sizeof(CallerState::registers) == 19 * 8);
+// The frame record, then the state: the stack pointer, x19 to x28, the caller's frame pointer x29, and d8 to d15, in
+// which a compiler may keep an integer or a pointer across a call as well.
+//
+// koda_call_native saves the preserved registers in its own frame, which the collector skips, and clears every general
+// and vector register before the call.
 asm(R"(
     .text
     .globl koda_with_caller_state
     .type koda_with_caller_state, %function
 koda_with_caller_state:
     .cfi_startproc
-    sub sp, sp, #112
-    .cfi_def_cfa_offset 112
+    sub sp, sp, #176
+    .cfi_def_cfa_offset 176
     stp x29, x30, [sp, #0]
-    .cfi_offset x29, -112
-    .cfi_offset x30, -104
-    add x9, sp, #112
+    .cfi_offset x29, -176
+    .cfi_offset x30, -168
+    add x9, sp, #176
     stp x9, x19, [sp, #16]
     stp x20, x21, [sp, #32]
     stp x22, x23, [sp, #48]
     stp x24, x25, [sp, #64]
     stp x26, x27, [sp, #80]
     stp x28, x29, [sp, #96]
+    stp d8, d9, [sp, #112]
+    stp d10, d11, [sp, #128]
+    stp d12, d13, [sp, #144]
+    stp d14, d15, [sp, #160]
     mov x29, sp
     mov x9, x0
     add x0, sp, #16
     blr x9
     ldp x29, x30, [sp, #0]
-    add sp, sp, #112
+    add sp, sp, #176
     .cfi_def_cfa_offset 0
     ret
     .cfi_endproc
@@ -151,26 +159,38 @@ koda_with_caller_state:
     .type koda_call_native, %function
 koda_call_native:
     .cfi_startproc
-    stp x29, x30, [sp, #-96]!
-    .cfi_def_cfa_offset 96
-    .cfi_offset x29, -96
-    .cfi_offset x30, -88
+    stp x29, x30, [sp, #-160]!
+    .cfi_def_cfa_offset 160
+    .cfi_offset x29, -160
+    .cfi_offset x30, -152
     mov x29, sp
     stp x19, x20, [sp, #16]
     stp x21, x22, [sp, #32]
     stp x23, x24, [sp, #48]
     stp x25, x26, [sp, #64]
     stp x27, x28, [sp, #80]
-    .cfi_offset x19, -80
-    .cfi_offset x20, -72
-    .cfi_offset x21, -64
-    .cfi_offset x22, -56
-    .cfi_offset x23, -48
-    .cfi_offset x24, -40
-    .cfi_offset x25, -32
-    .cfi_offset x26, -24
-    .cfi_offset x27, -16
-    .cfi_offset x28, -8
+    stp d8, d9, [sp, #96]
+    stp d10, d11, [sp, #112]
+    stp d12, d13, [sp, #128]
+    stp d14, d15, [sp, #144]
+    .cfi_offset x19, -144
+    .cfi_offset x20, -136
+    .cfi_offset x21, -128
+    .cfi_offset x22, -120
+    .cfi_offset x23, -112
+    .cfi_offset x24, -104
+    .cfi_offset x25, -96
+    .cfi_offset x26, -88
+    .cfi_offset x27, -80
+    .cfi_offset x28, -72
+    .cfi_offset d8, -64
+    .cfi_offset d9, -56
+    .cfi_offset d10, -48
+    .cfi_offset d11, -40
+    .cfi_offset d12, -32
+    .cfi_offset d13, -24
+    .cfi_offset d14, -16
+    .cfi_offset d15, -8
     mov x9, sp
     str x9, [x3]
     mov x9, x0
@@ -201,13 +221,49 @@ koda_call_native:
     mov x26, xzr
     mov x27, xzr
     mov x28, xzr
+    movi v0.2d, #0
+    movi v1.2d, #0
+    movi v2.2d, #0
+    movi v3.2d, #0
+    movi v4.2d, #0
+    movi v5.2d, #0
+    movi v6.2d, #0
+    movi v7.2d, #0
+    movi v8.2d, #0
+    movi v9.2d, #0
+    movi v10.2d, #0
+    movi v11.2d, #0
+    movi v12.2d, #0
+    movi v13.2d, #0
+    movi v14.2d, #0
+    movi v15.2d, #0
+    movi v16.2d, #0
+    movi v17.2d, #0
+    movi v18.2d, #0
+    movi v19.2d, #0
+    movi v20.2d, #0
+    movi v21.2d, #0
+    movi v22.2d, #0
+    movi v23.2d, #0
+    movi v24.2d, #0
+    movi v25.2d, #0
+    movi v26.2d, #0
+    movi v27.2d, #0
+    movi v28.2d, #0
+    movi v29.2d, #0
+    movi v30.2d, #0
+    movi v31.2d, #0
     blr x9
     ldp x19, x20, [sp, #16]
     ldp x21, x22, [sp, #32]
     ldp x23, x24, [sp, #48]
     ldp x25, x26, [sp, #64]
     ldp x27, x28, [sp, #80]
-    ldp x29, x30, [sp], #96
+    ldp d8, d9, [sp, #96]
+    ldp d10, d11, [sp, #112]
+    ldp d12, d13, [sp, #128]
+    ldp d14, d15, [sp, #144]
+    ldp x29, x30, [sp], #160
     .cfi_def_cfa_offset 0
     .cfi_restore x29
     .cfi_restore x30
