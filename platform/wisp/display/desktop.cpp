@@ -112,7 +112,7 @@ class Desktop {
             case SDL_MOUSEMOTION: movePointer(event.motion.windowID, {event.motion.x, event.motion.y}); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                movePointer(event.button.windowID, {event.button.x, event.button.y});
+                movePointer(event.button.windowID, buttonPoint(event.button));
                 feedButton(buttonOf(event.button.button), event.button.state == SDL_PRESSED, currentModifiers(),
                            event.button.clicks);
                 break;
@@ -125,6 +125,7 @@ class Desktop {
             case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
             case SDL_SYSWMEVENT:
                 if (const uint64_t gone = destroyedWindowOf(*event.syswm.msg)) forget(gone);
+                if (const auto point = buttonPointOf(*event.syswm.msg)) buttonPoint_ = point;
                 break;
             default: break;
         }
@@ -152,6 +153,14 @@ class Desktop {
 
     void movePointer(uint32_t windowId, Point point) {
         if (const Window window = windowOf(windowId)) movePointerTo(desktopPoint(window, point), window);
+    }
+
+    // The desktop's message of a button comes just before SDL2's event of it.
+    Point buttonPoint(const SDL_MouseButtonEvent& event) {
+        const std::optional<ButtonPoint> told = std::exchange(buttonPoint_, std::nullopt);
+        const NativeWindow* native = findById(event.windowID);
+        if (told && native && told->window == native->desktopId()) return told->point;
+        return {event.x, event.y};
     }
 
     // The desktop says no more about the pointer until it comes back, so this is the last move that a window hears of.
@@ -198,9 +207,14 @@ class Desktop {
         return found == windows_.end() ? nullptr : &*found;
     }
 
-    Window windowOf(uint32_t id) const {
+    const NativeWindow* findById(uint32_t id) const {
         const auto found = std::ranges::find(windows_, id, &NativeWindow::id);
-        return id == 0 || found == windows_.end() ? Window{} : found->window();
+        return id == 0 || found == windows_.end() ? nullptr : &*found;
+    }
+
+    Window windowOf(uint32_t id) const {
+        const NativeWindow* native = findById(id);
+        return native ? native->window() : Window{};
     }
 
     // SDL2 can sleep until an event comes only while it has a window; without one it polls.
@@ -210,6 +224,7 @@ class Desktop {
     Clock::time_point nextRefresh_;
     Point pointer_;
     Window pointerOver_;
+    std::optional<ButtonPoint> buttonPoint_;
     PointerShape shape_ = PointerShape::kArrow;
     uint32_t alarms_ = 0;
 };
