@@ -1,7 +1,9 @@
 // Message dialogs and file dialogs.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "fixture.h"
 #include "support/desktop.h"
@@ -230,15 +232,20 @@ TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
+// The frame "Owner" with the modeless dialog "Loose" and the modal question "Tight", then the file dialog.
+Command ownerWithDialogs(const VirtualDesktop& desktop, const ScratchDir& scratch) {
+    return questionAndFile(desktop, scratch, "Owner", "Tight", R"(
+        new MessageDialog dup aload frame push "Loose" push "Now" push 0 push 1 push false push null push null
+        push null call MessageDialog.<init> call MessageDialog.show pop
+    )");
+}
+
 // When another program destroys a frame, its dialogs turn to the window that the frame comes back as: modeless and
 // modal ones and the file dialog, and a dialog that comes back itself.
 TEST(Desktop, DialogsFollowTheirFrameWhenItComesBack) {
     const VirtualDesktop desktop;
     const ScratchDir scratch;
-    Child vm(questionAndFile(desktop, scratch, "Owner", "Tight", R"(
-        new MessageDialog dup aload frame push "Loose" push "Now" push 0 push 1 push false push null push null
-        push null call MessageDialog.<init> call MessageDialog.show pop
-    )"));
+    Child vm(ownerWithDialogs(desktop, scratch));
     const auto transientFor = [&](const std::string& dialog) {
         const std::string text = property(desktop, dialog, "WM_TRANSIENT_FOR");
         const size_t hash = text.rfind("# ");
@@ -267,6 +274,53 @@ TEST(Desktop, DialogsFollowTheirFrameWhenItComesBack) {
     desktop.user({"windowclose", chooser});
     const Result result = vm.wait().plain();
     EXPECT_EQ(result.out, "answer 2\ncancelled\n");
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// What xprop says of a property of a window once it has `wanted` in it, or after some seconds, what it says then.
+std::string propertyOnceItHas(const VirtualDesktop& desktop, const std::string& window, const std::string& name,
+                              const std::string& wanted) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string text = property(desktop, window, name);
+    while (text.find(wanted) == text.npos && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        text = property(desktop, window, name);
+    }
+    return text;
+}
+
+// A frame that the user has minimised comes back normal when another program destroys it, and so do the dialogs that
+// the desktop minimised with it: modeless and modal ones and the file dialog. They take input then.
+TEST(Desktop, DialogsComeBackWithAMinimisedFrame) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(ownerWithDialogs(desktop, scratch));
+    const auto minimiseAndDestroy = [&](const std::string& frame, const Strings& dialogs) {
+        desktop.user({"windowminimize", "--sync", frame});
+        for (const std::string& dialog : dialogs)
+            ASSERT_THAT(propertyOnceItHas(desktop, dialog, "WM_STATE", "Iconic"), testing::HasSubstr("Iconic"));
+        desktop.user({"windowclose", frame});
+        const std::string back = desktop.find("Owner");
+        ASSERT_NE(back, frame);
+        for (const std::string& dialog : dialogs) {
+            ASSERT_THAT(propertyOnceItHas(desktop, dialog, "WM_STATE", "Normal"), testing::HasSubstr("Normal"));
+            EXPECT_THAT(property(desktop, dialog, "_NET_WM_STATE"), testing::Not(testing::HasSubstr("HIDDEN")));
+        }
+        EXPECT_THAT(property(desktop, back, "WM_STATE"), testing::HasSubstr("Normal"));
+    };
+
+    const std::string loose = desktop.find("Loose"), tight = desktop.find("Tight");
+    ASSERT_NO_FATAL_FAILURE(minimiseAndDestroy(desktop.find("Owner"), {loose, tight}));
+    desktop.activate("Tight");
+    desktop.user({"key", "space"});
+    ASSERT_TRUE(vm.waitForOutput("answer 1")) << vm.out() << vm.err();
+    const std::string chooser = desktop.find("Pick one");
+    ASSERT_NO_FATAL_FAILURE(minimiseAndDestroy(desktop.find("Owner"), {loose, chooser}));
+    desktop.activate("Pick one");
+    desktop.user({"key", "Escape"});
+
+    const Result result = vm.wait().plain();
+    EXPECT_EQ(result.out, "answer 1\ncancelled\n");
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 

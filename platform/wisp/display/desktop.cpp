@@ -95,13 +95,13 @@ class Desktop {
     }
 
     // A window may be new to the desktop only because its old one is gone, destroyed by another program, and the
-    // windows that it owns are still transient for that. They turn to the new one before it has its title, by which
-    // others find it.
+    // windows that it owns are still transient for that, and minimised with it if it was. They come back with the new
+    // one, before it has its title, by which others find it.
     NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
         NativeWindow& native = windows_.emplace_back(wanted, find(wanted.owner));
         for (const SceneWindow& other : scene.windows) {
             NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
-            if (owned) owned->beTransientFor(native);
+            if (owned) owned->returnWith(native);
         }
         return native;
     }

@@ -96,6 +96,11 @@ void NativeWindow::beTransientFor(const NativeWindow& owner) {
     if (native_ && owner.native_) SDL_SetWindowModalFor(native_, owner.native_);
 }
 
+void NativeWindow::returnWith(const NativeWindow& owner) {
+    beTransientFor(owner);
+    if (native_) unminimize(native_);
+}
+
 Box NativeWindow::boxOnDesktop() const {
     SDL_Rect rect{};
     SDL_GetWindowPosition(native_, &rect.x, &rect.y);

@@ -19,8 +19,10 @@ class NativeWindow {
     uint64_t desktopId() const { return desktopId_; }
     bool isFrame() const { return known_.frameStyle.has_value(); }
 
-    // The desktop keeps this window with its owner's, which may have been made afresh since.
+    // The desktop keeps this window with its owner's.
     void beTransientFor(const NativeWindow& owner);
+    // The owner has been made afresh, shown and not minimised, and this window is to be seen with it again.
+    void returnWith(const NativeWindow& owner);
 
     // Does what the program has asked for since the last call.
     void follow(const SceneWindow& wanted);

@@ -108,6 +108,13 @@ void markAsDialog(SDL_Window* window) {
            sizeof hints / sizeof(long));
 }
 
+// SDL2 would wait until the desktop has done it, and a desktop may leave it undone.
+void unminimize(SDL_Window* window) {
+    const auto map = xlibFunction<decltype(XMapWindow)>("XMapWindow");
+    const XWindow x = xWindowOf(window);
+    if (map && x.id) map(x.display, x.id);
+}
+
 void ringBell(SDL_Window* anyWindow) {
     const auto bell = xlibFunction<decltype(XBell)>("XBell");
     const XWindow x = xWindowOf(anyWindow);
@@ -123,6 +130,7 @@ std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg&) { return std::null
 void destroyWithoutWaiting(SDL_Window* window) { SDL_DestroyWindow(window); }
 void writeLegacyName(SDL_Window*, std::string_view) {}
 void markAsDialog(SDL_Window*) {}
+void unminimize(SDL_Window* window) { SDL_RestoreWindow(window); }
 void ringBell(SDL_Window*) {}
 
 #endif

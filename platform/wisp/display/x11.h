@@ -41,6 +41,9 @@ void writeLegacyName(SDL_Window* window, std::string_view latin1);
 // Before the window is shown: the desktop treats it as a dialog of the window that it is transient for.
 void markAsDialog(SDL_Window* window);
 
+// Brings back a window that the desktop has minimised, such as with the window that owns it; any other stays as it is.
+void unminimize(SDL_Window* window);
+
 void ringBell(SDL_Window* anyWindow);
 
 }  // namespace wisp
