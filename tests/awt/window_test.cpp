@@ -375,15 +375,30 @@ TEST(Desktop, AFrameThatComesBackTakesClicks) {
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
-// The corner of a window's interior on the screen. (xdotool counts the window manager's border in twice.)
-std::pair<int, int> cornerOnScreen(const VirtualDesktop& desktop, const std::string& window) {
-    std::pair<int, int> corner{-1, -1};
+// Where a window's interior lies on the screen. (xdotool counts the window manager's border in twice.)
+struct ScreenBox {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool operator==(const ScreenBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& stream, const ScreenBox& box) {
+    return stream << box.x << ',' << box.y << ' ' << box.width << 'x' << box.height;
+}
+
+ScreenBox boxOnScreen(const VirtualDesktop& desktop, const std::string& window) {
+    ScreenBox box;
     for (const std::string& line : linesOf(run({{"xwininfo", "-id", window}, desktop.environment()}).out)) {
         const size_t colon = line.find(':');
-        if (line.find("Absolute upper-left X") != line.npos) corner.first = std::stoi(line.substr(colon + 1));
-        if (line.find("Absolute upper-left Y") != line.npos) corner.second = std::stoi(line.substr(colon + 1));
+        if (colon == line.npos) continue;
+        const std::string_view name = std::string_view(line).substr(0, colon);
+        int* field = name.ends_with("Absolute upper-left X")   ? &box.x
+                     : name.ends_with("Absolute upper-left Y") ? &box.y
+                     : name.ends_with("Width")                 ? &box.width
+                     : name.ends_with("Height")                ? &box.height
+                                                               : nullptr;
+        if (field) *field = std::stoi(line.substr(colon + 1));
     }
-    return corner;
+    return box;
 }
 
 // A click lands where the pointer rests, though the desktop has moved the window under it since the pointer entered:
@@ -397,7 +412,7 @@ TEST(Desktop, AClickWithoutMotionLandsUnderThePointer) {
     Child vm(vmCommand(program, {.environment = desktop.environment(), .directory = scratch.path()}));
 
     const auto clickWhereThePointerRests = [&](const std::string& frame, const char* round) {
-        const auto [x, y] = cornerOnScreen(desktop, frame);
+        const auto [x, y, width, height] = boxOnScreen(desktop, frame);
         desktop.user({"click", "1"});
         std::optional<std::string> line;
         while ((line = vm.readLine()) && !line->starts_with("down ")) continue;
@@ -414,6 +429,49 @@ TEST(Desktop, AClickWithoutMotionLandsUnderThePointer) {
     ASSERT_NE(second, first);
     clickWhereThePointerRests(second, "back");
     desktop.user({"windowclose", second});
+
+    const Result result = vm.wait().plain();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// A frame that the user has maximised comes back maximised when another program destroys it, also if the user had
+// minimised it since, and the desktop still knows the size that it had before, to which a double click on the title bar
+// restores it.
+TEST(Desktop, AMaximisedFrameComesBackMaximised) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(vmCommand(comingBack("Roomy", 3), {.environment = desktop.environment(), .directory = scratch.path()}));
+    const auto maximised = [&](const std::string& frame) {
+        const std::string state = desktop.property(frame, "_NET_WM_STATE");
+        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != state.npos &&
+               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != state.npos;
+    };
+    const auto doubleClickTheTitle = [&](const std::string& frame) {
+        const ScreenBox box = boxOnScreen(desktop, frame);
+        desktop.user({"mousemove", std::to_string(box.x + box.width / 2), std::to_string(box.y - 8), "click",
+                      "--repeat", "2", "--delay", "100", "1"});
+    };
+
+    std::string frame = desktop.activate("Roomy");
+    const ScreenBox normal = boxOnScreen(desktop, frame);
+    doubleClickTheTitle(frame);
+    ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) != normal; }));
+    const ScreenBox large = boxOnScreen(desktop, frame);
+    for (const bool minimisedFirst : {false, true}) {
+        if (minimisedFirst) desktop.user({"windowminimize", "--sync", frame});
+        desktop.user({"windowclose", frame});
+        const std::string back = desktop.activate("Roomy");
+        ASSERT_NE(back, frame);
+        frame = back;
+        ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) == large; }))
+            << desktop.property(frame, "_NET_WM_STATE") << '\n'
+            << boxOnScreen(desktop, frame) << " for " << large;
+    }
+    doubleClickTheTitle(frame);
+    EXPECT_TRUE(desktop.eventually([&] { return !maximised(frame) && boxOnScreen(desktop, frame) == normal; }))
+        << desktop.property(frame, "_NET_WM_STATE") << '\n'
+        << boxOnScreen(desktop, frame) << " for " << normal;
+    desktop.user({"windowclose", frame});
 
     const Result result = vm.wait().plain();
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;

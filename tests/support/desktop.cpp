@@ -9,10 +9,13 @@
 namespace test {
 namespace {
 
-// No mouse bindings: for them the window manager holds up every click, and keys that are typed after it overtake it.
+// No mouse bindings on a window's interior: for them the window manager holds up every click, and keys that are typed
+// after it overtake it. A double click on the title bar maximises the window, or restores it.
 constexpr const char* kWindowManagerSettings = R"(<openbox_config xmlns="http://openbox.org/3.4/rc">
   <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
-  <mouse/>
+  <mouse><context name="Titlebar">
+    <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
+  </context></mouse>
 </openbox_config>)";
 
 Strings environmentOf(Child& server, const ScratchDir& home) {

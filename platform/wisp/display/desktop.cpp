@@ -79,9 +79,11 @@ class Desktop {
         refreshWanted = false;
         nextRefresh_ = Clock::now() + kRefreshInterval;
         const Scene scene = currentScene();
-        windows_.remove_if([&](const NativeWindow& native) {
-            return std::ranges::find(scene.windows, native.window(), &SceneWindow::window) == scene.windows.end();
-        });
+        const auto gone = [&](Window window) {
+            return std::ranges::find(scene.windows, window, &SceneWindow::window) == scene.windows.end();
+        };
+        windows_.remove_if([&](const NativeWindow& native) { return gone(native.window()); });
+        std::erase_if(maximizedWhenDestroyed_, [&](const auto& frame) { return gone(frame.first); });
         for (const SceneWindow& wanted : scene.windows) {
             NativeWindow* native = find(wanted.window);
             if (!native) native = &show(wanted, scene);
@@ -97,8 +99,18 @@ class Desktop {
     // A window may be new to the desktop only because its old one is gone, destroyed by another program, and the
     // windows that it owns are still transient for that, and minimised with it if it was. They come back with the new
     // one, before it has its title, by which others find it.
+    //
+    // A frame that was maximised is made where it was before, and maximised from there, so that the desktop can restore
+    // it.
     NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
-        NativeWindow& native = windows_.emplace_back(wanted, find(wanted.owner));
+        const auto maximized = std::ranges::find(maximizedWhenDestroyed_, wanted.window, &MaximizedFrame::first);
+        SceneWindow made = wanted;
+        if (maximized != maximizedWhenDestroyed_.end()) made.box = maximized->second;
+        NativeWindow& native = windows_.emplace_back(made, find(wanted.owner));
+        if (maximized != maximizedWhenDestroyed_.end()) {
+            native.maximize();
+            maximizedWhenDestroyed_.erase(maximized);
+        }
         for (const SceneWindow& other : scene.windows) {
             NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
             if (owned) owned->returnWith(native);
@@ -132,8 +144,9 @@ class Desktop {
     }
 
     void handleWindowEvent(const SDL_WindowEvent& event) {
-        const Window window = windowOf(event.windowID);
-        if (!window) return;
+        NativeWindow* native = findById(event.windowID);
+        if (!native) return;
+        const Window window = native->window();
         switch (event.event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -145,7 +158,10 @@ class Desktop {
             case SDL_WINDOWEVENT_FOCUS_LOST: feedActivation(window, false); break;
             case SDL_WINDOWEVENT_MINIMIZED: feedMinimize(window, true); break;
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: feedMinimize(window, false); break;
+            case SDL_WINDOWEVENT_RESTORED:
+                native->noteMaximized(event.event == SDL_WINDOWEVENT_MAXIMIZED);
+                feedMinimize(window, false);
+                break;
             case SDL_WINDOWEVENT_LEAVE: leave(); break;
             default: break;
         }
@@ -182,7 +198,7 @@ class Desktop {
     // to the anchor while there is no other, so neither may stay behind.
     //
     // The frame shown afresh is not minimised, whatever SDL2 said last: it reports the destroyed window minimised, and
-    // the restore that follows comes only once the window is gone.
+    // the restore that follows comes only once the window is gone. It is maximised if it was.
     void forget(uint64_t desktopId) {
         if (desktopId == desktopIdOf(anchor_)) {
             destroyWithoutWaiting(std::exchange(anchor_, createAnchor()));
@@ -192,6 +208,8 @@ class Desktop {
         if (found == windows_.end()) return;
         const Window window = found->window();
         const bool frame = found->isFrame();
+        if (const std::optional<Box> before = found->boxBeforeMaximized(); frame && before)
+            maximizedWhenDestroyed_.emplace_back(window, *before);
         windows_.erase(found);
         if (frame) {
             feedMinimize(window, false);
@@ -207,12 +225,12 @@ class Desktop {
         return found == windows_.end() ? nullptr : &*found;
     }
 
-    const NativeWindow* findById(uint32_t id) const {
+    NativeWindow* findById(uint32_t id) {
         const auto found = std::ranges::find(windows_, id, &NativeWindow::id);
         return id == 0 || found == windows_.end() ? nullptr : &*found;
     }
 
-    Window windowOf(uint32_t id) const {
+    Window windowOf(uint32_t id) {
         const NativeWindow* native = findById(id);
         return native ? native->window() : Window{};
     }
@@ -221,6 +239,9 @@ class Desktop {
     SDL_Window* anchor_ = createAnchor();
     SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     std::list<NativeWindow> windows_;
+    // Frames that another program destroyed while they were maximised, each with its box from before.
+    using MaximizedFrame = std::pair<Window, Box>;
+    std::vector<MaximizedFrame> maximizedWhenDestroyed_;
     Clock::time_point nextRefresh_;
     Point pointer_;
     Window pointerOver_;
