@@ -162,17 +162,6 @@ TEST(FileDialog, AnswersTheChosenNameOrNull) {
               "Pick one\n" + expected + "\nnull\nnull\nnull\n");
 }
 
-// What xprop says of one property of a window, without the line end; `asBytes` shows a text as its bytes.
-std::string property(const VirtualDesktop& desktop, const std::string& window, const std::string& name,
-                     bool asBytes = false) {
-    Command command{{"xprop", "-id", window}, desktop.environment()};
-    if (asBytes) command.arguments.insert(command.arguments.end(), {"-f", name, "8x", " = $0+\n"});
-    command.arguments.push_back(name);
-    std::string out = run(command).out;
-    while (out.ends_with('\n')) out.pop_back();
-    return out;
-}
-
 // Shows a frame, what `others` shows in it, and a modal question, whose answer it prints; then it asks for a file, and
 // prints whether that was cancelled, and ends.
 Command questionAndFile(const VirtualDesktop& desktop, const ScratchDir& scratch, const std::string& frame,
@@ -197,9 +186,9 @@ TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
     const ScratchDir scratch;
     Child vm(questionAndFile(desktop, scratch, R"(Caf\u00e9 cr\u00e8me)", R"(Qu\u00e9stion)"));
     const std::string frame = desktop.activate("Caf.* cr.*me");
-    EXPECT_EQ(property(desktop, frame, "WM_NAME", true),
+    EXPECT_EQ(desktop.property(frame, "WM_NAME", true),
               "WM_NAME(STRING) = 0x43, 0x61, 0x66, 0xe9, 0x20, 0x63, 0x72, 0xe8, 0x6d, 0x65");
-    EXPECT_EQ(property(desktop, frame, "_NET_WM_NAME", true),
+    EXPECT_EQ(desktop.property(frame, "_NET_WM_NAME", true),
               "_NET_WM_NAME(UTF8_STRING) = 0x43, 0x61, 0x66, 0xc3, 0xa9, 0x20, 0x63, 0x72, 0xc3, 0xa8, 0x6d, 0x65");
 
     char frameId[32];
@@ -207,27 +196,35 @@ TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
     const std::string transient = "WM_TRANSIENT_FOR(WINDOW): window id # " + std::string(frameId);
     const std::string dialogType = "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG";
     const std::string dialog = desktop.activate("Qu.*stion");
-    EXPECT_EQ(property(desktop, dialog, "WM_NAME", true),
+    EXPECT_EQ(desktop.property(dialog, "WM_NAME", true),
               "WM_NAME(STRING) = 0x51, 0x75, 0xe9, 0x73, 0x74, 0x69, 0x6f, 0x6e");
-    EXPECT_EQ(property(desktop, dialog, "WM_TRANSIENT_FOR"), transient);
-    EXPECT_EQ(property(desktop, dialog, "_NET_WM_WINDOW_TYPE"), dialogType);
-    const std::string hints = property(desktop, dialog, "WM_NORMAL_HINTS");
+    EXPECT_EQ(desktop.property(dialog, "WM_TRANSIENT_FOR"), transient);
+    EXPECT_EQ(desktop.property(dialog, "_NET_WM_WINDOW_TYPE"), dialogType);
+    const std::string hints = desktop.property(dialog, "WM_NORMAL_HINTS");
     const size_t least = hints.find("minimum size: "), most = hints.find("maximum size: ");
     ASSERT_TRUE(least != hints.npos && most != hints.npos) << hints;
     EXPECT_EQ(hints.substr(least + 14, hints.find('\n', least) - least - 14),
               hints.substr(most + 14, hints.find('\n', most) - most - 14));
-    EXPECT_THAT(property(desktop, dialog, "_NET_WM_ALLOWED_ACTIONS"),
+    EXPECT_THAT(desktop.property(dialog, "_NET_WM_ALLOWED_ACTIONS"),
                 testing::Not(testing::AnyOf(testing::HasSubstr("MAXIMIZE"), testing::HasSubstr("RESIZE"))));
     desktop.user({"windowclose", dialog});
     ASSERT_TRUE(vm.waitForOutput("answer 2")) << vm.out() << vm.err();
 
     const std::string chooser = desktop.activate("Pick one");
-    EXPECT_EQ(property(desktop, chooser, "WM_TRANSIENT_FOR"), transient);
-    EXPECT_EQ(property(desktop, chooser, "_NET_WM_WINDOW_TYPE"), dialogType);
+    EXPECT_EQ(desktop.property(chooser, "WM_TRANSIENT_FOR"), transient);
+    EXPECT_EQ(desktop.property(chooser, "_NET_WM_WINDOW_TYPE"), dialogType);
     desktop.user({"windowclose", chooser});
     const Result result = vm.wait().plain();
     EXPECT_EQ(result.out, "answer 2\ncancelled\n");
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// The frame "Owner" with the modeless dialog "Loose" and the modal question "Tight", then the file dialog.
+Command ownerWithDialogs(const VirtualDesktop& desktop, const ScratchDir& scratch) {
+    return questionAndFile(desktop, scratch, "Owner", "Tight", R"(
+        new MessageDialog dup aload frame push "Loose" push "Now" push 0 push 1 push false push null push null
+        push null call MessageDialog.<init> call MessageDialog.show pop
+    )");
 }
 
 // When another program destroys a frame, its dialogs turn to the window that the frame comes back as: modeless and
@@ -235,12 +232,9 @@ TEST(Desktop, DialogsAreDialogsOfTheirFrame) {
 TEST(Desktop, DialogsFollowTheirFrameWhenItComesBack) {
     const VirtualDesktop desktop;
     const ScratchDir scratch;
-    Child vm(questionAndFile(desktop, scratch, "Owner", "Tight", R"(
-        new MessageDialog dup aload frame push "Loose" push "Now" push 0 push 1 push false push null push null
-        push null call MessageDialog.<init> call MessageDialog.show pop
-    )"));
+    Child vm(ownerWithDialogs(desktop, scratch));
     const auto transientFor = [&](const std::string& dialog) {
-        const std::string text = property(desktop, dialog, "WM_TRANSIENT_FOR");
+        const std::string text = desktop.property(dialog, "WM_TRANSIENT_FOR");
         const size_t hash = text.rfind("# ");
         return hash == std::string::npos ? text : std::to_string(std::stoul(text.substr(hash + 2), nullptr, 16));
     };
@@ -267,6 +261,44 @@ TEST(Desktop, DialogsFollowTheirFrameWhenItComesBack) {
     desktop.user({"windowclose", chooser});
     const Result result = vm.wait().plain();
     EXPECT_EQ(result.out, "answer 2\ncancelled\n");
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// A frame that the user has minimised comes back normal when another program destroys it, and so do the dialogs that
+// the desktop minimised with it: modeless and modal ones and the file dialog. They take input then.
+TEST(Desktop, DialogsComeBackWithAMinimisedFrame) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(ownerWithDialogs(desktop, scratch));
+    const auto reaches = [&](const std::string& window, const std::string& name, const std::string& state) {
+        return desktop.eventually([&] { return desktop.property(window, name).find(state) != std::string::npos; });
+    };
+    const auto minimiseAndDestroy = [&](const std::string& frame, const Strings& dialogs) {
+        desktop.user({"windowminimize", "--sync", frame});
+        for (const std::string& dialog : dialogs)
+            ASSERT_TRUE(reaches(dialog, "WM_STATE", "Iconic")) << desktop.property(dialog, "WM_STATE");
+        desktop.user({"windowclose", frame});
+        const std::string back = desktop.find("Owner");
+        ASSERT_NE(back, frame);
+        for (const std::string& dialog : dialogs) {
+            ASSERT_TRUE(reaches(dialog, "WM_STATE", "Normal")) << desktop.property(dialog, "WM_STATE");
+            EXPECT_THAT(desktop.property(dialog, "_NET_WM_STATE"), testing::Not(testing::HasSubstr("HIDDEN")));
+        }
+        EXPECT_THAT(desktop.property(back, "WM_STATE"), testing::HasSubstr("Normal"));
+    };
+
+    const std::string loose = desktop.find("Loose"), tight = desktop.find("Tight");
+    ASSERT_NO_FATAL_FAILURE(minimiseAndDestroy(desktop.find("Owner"), {loose, tight}));
+    desktop.activate("Tight");
+    desktop.user({"key", "space"});
+    ASSERT_TRUE(vm.waitForOutput("answer 1")) << vm.out() << vm.err();
+    const std::string chooser = desktop.find("Pick one");
+    ASSERT_NO_FATAL_FAILURE(minimiseAndDestroy(desktop.find("Owner"), {loose, chooser}));
+    desktop.activate("Pick one");
+    desktop.user({"key", "Escape"});
+
+    const Result result = vm.wait().plain();
+    EXPECT_EQ(result.out, "answer 1\ncancelled\n");
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 

@@ -306,32 +306,44 @@ TEST(Desktop, AWindowThatAnotherProgramDestroysIsClosedByTheUser) {
     EXPECT_THAT(scratch.read(trace), testing::HasSubstr("wisp: the desktop refused request 4.0 on 0x"));
 }
 
+// A program whose frame, titled `title`, comes back each time that another program destroys it, holding a Recorder
+// `window` at (10, 20), 200 by 100, and what `more` puts into that. The frame prints each quit, and the `lastQuit`th
+// ends the program.
+std::string comingBack(const std::string& title, int lastQuit, const std::string& more = "",
+                       const std::string& classes = "") {
+    return withTestClasses(mainClass(R"(
+        new Comeback dup call WServer.open push ")" +
+                                     title + R"(" call Comeback.<init>(WServer, String) astore frame
+        new Recorder dup aload frame push 0 call Color.of push 1 push 1 call Window.<init>(Frame, Color, int, int)
+        astore window
+        aload window push 10 push 20 push 200 push 100 call Component.place)" +
+                                     more + R"(
+        aload frame call Frame.show)") +
+                           R"(
+        public class Comeback extends Frame {
+            static int quits
+            public <init>(WServer server, String title) {
+                load this load server load title push 300 push 200 call Frame.<init>(WServer, String, int, int)
+            }
+            public void handleQuit() {
+                get quits push 1 iadd dup put quits dup print "quit " println int
+                push )" + std::to_string(lastQuit) +
+                           R"( if_icmplt done
+                push 0 call System.exit
+            done:
+            }
+        })" + classes);
+}
+
 // A frame that another program destroys comes back taking the pointer as before, in its windows and its controls:
 // each time, and also when the user had minimised it first.
 TEST(Desktop, AFrameThatComesBackTakesClicks) {
     const VirtualDesktop desktop;
     const ScratchDir scratch;
-    const std::string program = withTestClasses(mainClass(R"(
-        new Comeback dup call WServer.open call Comeback.<init>(WServer) astore frame
-        new Recorder dup aload frame push 0 call Color.of push 1 push 1 call Window.<init>(Frame, Color, int, int)
-        astore window
-        aload window push 10 push 20 push 200 push 100 call Component.place
+    const std::string program = comingBack("Comeback", 3, R"(
         new Pressed dup aload window push "Press" call Button.<init>(Window, String)
-        push 100 push 10 push 80 push 30 call Component.place
-        aload frame call Frame.show)") +
-                                                R"(
-        public class Comeback extends Frame {
-            static int quits
-            public <init>(WServer server) {
-                load this load server push "Comeback" push 300 push 200 call Frame.<init>(WServer, String, int, int)
-            }
-            public void handleQuit() {
-                get quits push 1 iadd dup put quits dup print "quit " println int
-                push 3 if_icmplt done
-                push 0 call System.exit
-            done:
-            }
-        }
+        push 100 push 10 push 80 push 30 call Component.place)",
+                                           R"(
         public class Pressed extends Button {
             static int presses
             public void selected(Component button, int position) {
@@ -358,6 +370,108 @@ TEST(Desktop, AFrameThatComesBackTakesClicks) {
     ASSERT_TRUE(vm.waitForOutput("quit 2")) << vm.out() << vm.err();
     ASSERT_NO_FATAL_FAILURE(clickBoth(desktop.activate("Comeback"), 2));
     desktop.user({"key", "alt+F4"});
+
+    const Result result = vm.wait().plain();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// Where a window's interior lies on the screen. (xdotool counts the window manager's border in twice.)
+struct ScreenBox {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool operator==(const ScreenBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& stream, const ScreenBox& box) {
+    return stream << box.x << ',' << box.y << ' ' << box.width << 'x' << box.height;
+}
+
+ScreenBox boxOnScreen(const VirtualDesktop& desktop, const std::string& window) {
+    ScreenBox box;
+    for (const std::string& line : linesOf(run({{"xwininfo", "-id", window}, desktop.environment()}).out)) {
+        const size_t colon = line.find(':');
+        if (colon == line.npos) continue;
+        const std::string_view name = std::string_view(line).substr(0, colon);
+        int* field = name.ends_with("Absolute upper-left X")   ? &box.x
+                     : name.ends_with("Absolute upper-left Y") ? &box.y
+                     : name.ends_with("Width")                 ? &box.width
+                     : name.ends_with("Height")                ? &box.height
+                                                               : nullptr;
+        if (field) *field = std::stoi(line.substr(colon + 1));
+    }
+    return box;
+}
+
+// A click lands where the pointer rests, though the desktop has moved the window under it since the pointer entered:
+// at the frame's first showing, when another program moves it, and when it comes back.
+TEST(Desktop, AClickWithoutMotionLandsUnderThePointer) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    const std::string program = comingBack("Resting", 2);
+    const int pointerX = 100, pointerY = 120;
+    desktop.user({"mousemove", std::to_string(pointerX), std::to_string(pointerY)});
+    Child vm(vmCommand(program, {.environment = desktop.environment(), .directory = scratch.path()}));
+
+    const auto clickWhereThePointerRests = [&](const std::string& frame, const char* round) {
+        const auto [x, y, width, height] = boxOnScreen(desktop, frame);
+        desktop.user({"click", "1"});
+        std::optional<std::string> line;
+        while ((line = vm.readLine()) && !line->starts_with("down ")) continue;
+        EXPECT_EQ(withoutCarriageReturns(line.value_or(vm.err())),
+                  "down " + std::to_string(pointerX - x - 10) + ' ' + std::to_string(pointerY - y - 20) + " 0")
+            << round;
+    };
+    const std::string first = desktop.activate("Resting");
+    clickWhereThePointerRests(first, "first");
+    desktop.user({"windowmove", "--sync", "--relative", first, "7", "5"});
+    clickWhereThePointerRests(first, "moved");
+    desktop.user({"windowclose", first});
+    const std::string second = desktop.activate("Resting");
+    ASSERT_NE(second, first);
+    clickWhereThePointerRests(second, "back");
+    desktop.user({"windowclose", second});
+
+    const Result result = vm.wait().plain();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// A frame that the user has maximised comes back maximised when another program destroys it, also if the user had
+// minimised it since, and the desktop still knows the size that it had before, to which a double click on the title bar
+// restores it.
+TEST(Desktop, AMaximisedFrameComesBackMaximised) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(vmCommand(comingBack("Roomy", 3), {.environment = desktop.environment(), .directory = scratch.path()}));
+    const auto maximised = [&](const std::string& frame) {
+        const std::string state = desktop.property(frame, "_NET_WM_STATE");
+        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != state.npos &&
+               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != state.npos;
+    };
+    const auto doubleClickTheTitle = [&](const std::string& frame) {
+        const ScreenBox box = boxOnScreen(desktop, frame);
+        desktop.user({"mousemove", std::to_string(box.x + box.width / 2), std::to_string(box.y - 8), "click",
+                      "--repeat", "2", "--delay", "100", "1"});
+    };
+
+    std::string frame = desktop.activate("Roomy");
+    const ScreenBox normal = boxOnScreen(desktop, frame);
+    doubleClickTheTitle(frame);
+    ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) != normal; }));
+    const ScreenBox large = boxOnScreen(desktop, frame);
+    for (const bool minimisedFirst : {false, true}) {
+        if (minimisedFirst) desktop.user({"windowminimize", "--sync", frame});
+        desktop.user({"windowclose", frame});
+        const std::string back = desktop.activate("Roomy");
+        ASSERT_NE(back, frame);
+        frame = back;
+        ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) == large; }))
+            << desktop.property(frame, "_NET_WM_STATE") << '\n'
+            << boxOnScreen(desktop, frame) << " for " << large;
+    }
+    doubleClickTheTitle(frame);
+    EXPECT_TRUE(desktop.eventually([&] { return !maximised(frame) && boxOnScreen(desktop, frame) == normal; }))
+        << desktop.property(frame, "_NET_WM_STATE") << '\n'
+        << boxOnScreen(desktop, frame) << " for " << normal;
+    desktop.user({"windowclose", frame});
 
     const Result result = vm.wait().plain();
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;

@@ -1,16 +1,21 @@
 // A desktop of a test's own.
 #include "support/desktop.h"
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 namespace test {
 namespace {
 
-// No mouse bindings: for them the window manager holds up every click, and keys that are typed after it overtake it.
+// No mouse bindings on a window's interior: for them the window manager holds up every click, and keys that are typed
+// after it overtake it. A double click on the title bar maximises the window, or restores it.
 constexpr const char* kWindowManagerSettings = R"(<openbox_config xmlns="http://openbox.org/3.4/rc">
   <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
-  <mouse/>
+  <mouse><context name="Titlebar">
+    <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
+  </context></mouse>
 </openbox_config>)";
 
 Strings environmentOf(Child& server, const ScratchDir& home) {
@@ -58,6 +63,24 @@ std::string VirtualDesktop::activate(const std::string& title) const {
     const std::string id = find(title);
     user({"windowactivate", "--sync", id});
     return id;
+}
+
+std::string VirtualDesktop::property(const std::string& window, const std::string& name, bool asBytes) const {
+    Command command{{"xprop", "-id", window}, environment_};
+    if (asBytes) command.arguments.insert(command.arguments.end(), {"-f", name, "8x", " = $0+\n"});
+    command.arguments.push_back(name);
+    std::string out = run(command).out;
+    while (out.ends_with('\n')) out.pop_back();
+    return out;
+}
+
+bool VirtualDesktop::eventually(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace test

@@ -79,9 +79,11 @@ class Desktop {
         refreshWanted = false;
         nextRefresh_ = Clock::now() + kRefreshInterval;
         const Scene scene = currentScene();
-        windows_.remove_if([&](const NativeWindow& native) {
-            return std::ranges::find(scene.windows, native.window(), &SceneWindow::window) == scene.windows.end();
-        });
+        const auto gone = [&](Window window) {
+            return std::ranges::find(scene.windows, window, &SceneWindow::window) == scene.windows.end();
+        };
+        windows_.remove_if([&](const NativeWindow& native) { return gone(native.window()); });
+        std::erase_if(maximizedWhenDestroyed_, [&](const auto& frame) { return gone(frame.first); });
         for (const SceneWindow& wanted : scene.windows) {
             NativeWindow* native = find(wanted.window);
             if (!native) native = &show(wanted, scene);
@@ -95,13 +97,23 @@ class Desktop {
     }
 
     // A window may be new to the desktop only because its old one is gone, destroyed by another program, and the
-    // windows that it owns are still transient for that. They turn to the new one before it has its title, by which
-    // others find it.
+    // windows that it owns are still transient for that, and minimised with it if it was. They come back with the new
+    // one, before it has its title, by which others find it.
+    //
+    // A frame that was maximised is made where it was before, and maximised from there, so that the desktop can restore
+    // it.
     NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
-        NativeWindow& native = windows_.emplace_back(wanted, find(wanted.owner));
+        const auto maximized = std::ranges::find(maximizedWhenDestroyed_, wanted.window, &MaximizedFrame::first);
+        SceneWindow made = wanted;
+        if (maximized != maximizedWhenDestroyed_.end()) made.box = maximized->second;
+        NativeWindow& native = windows_.emplace_back(made, find(wanted.owner));
+        if (maximized != maximizedWhenDestroyed_.end()) {
+            native.maximize();
+            maximizedWhenDestroyed_.erase(maximized);
+        }
         for (const SceneWindow& other : scene.windows) {
             NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
-            if (owned) owned->beTransientFor(native);
+            if (owned) owned->returnWith(native);
         }
         return native;
     }
@@ -112,7 +124,7 @@ class Desktop {
             case SDL_MOUSEMOTION: movePointer(event.motion.windowID, {event.motion.x, event.motion.y}); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                movePointer(event.button.windowID, {event.button.x, event.button.y});
+                movePointer(event.button.windowID, buttonPoint(event.button));
                 feedButton(buttonOf(event.button.button), event.button.state == SDL_PRESSED, currentModifiers(),
                            event.button.clicks);
                 break;
@@ -125,14 +137,16 @@ class Desktop {
             case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
             case SDL_SYSWMEVENT:
                 if (const uint64_t gone = destroyedWindowOf(*event.syswm.msg)) forget(gone);
+                if (const auto point = buttonPointOf(*event.syswm.msg)) buttonPoint_ = point;
                 break;
             default: break;
         }
     }
 
     void handleWindowEvent(const SDL_WindowEvent& event) {
-        const Window window = windowOf(event.windowID);
-        if (!window) return;
+        NativeWindow* native = findById(event.windowID);
+        if (!native) return;
+        const Window window = native->window();
         switch (event.event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -144,7 +158,10 @@ class Desktop {
             case SDL_WINDOWEVENT_FOCUS_LOST: feedActivation(window, false); break;
             case SDL_WINDOWEVENT_MINIMIZED: feedMinimize(window, true); break;
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: feedMinimize(window, false); break;
+            case SDL_WINDOWEVENT_RESTORED:
+                native->noteMaximized(event.event == SDL_WINDOWEVENT_MAXIMIZED);
+                feedMinimize(window, false);
+                break;
             case SDL_WINDOWEVENT_LEAVE: leave(); break;
             default: break;
         }
@@ -152,6 +169,14 @@ class Desktop {
 
     void movePointer(uint32_t windowId, Point point) {
         if (const Window window = windowOf(windowId)) movePointerTo(desktopPoint(window, point), window);
+    }
+
+    // The desktop's message of a button comes just before SDL2's event of it.
+    Point buttonPoint(const SDL_MouseButtonEvent& event) {
+        const std::optional<ButtonPoint> told = std::exchange(buttonPoint_, std::nullopt);
+        const NativeWindow* native = findById(event.windowID);
+        if (told && native && told->window == native->desktopId()) return told->point;
+        return {event.x, event.y};
     }
 
     // The desktop says no more about the pointer until it comes back, so this is the last move that a window hears of.
@@ -173,7 +198,7 @@ class Desktop {
     // to the anchor while there is no other, so neither may stay behind.
     //
     // The frame shown afresh is not minimised, whatever SDL2 said last: it reports the destroyed window minimised, and
-    // the restore that follows comes only once the window is gone.
+    // the restore that follows comes only once the window is gone. It is maximised if it was.
     void forget(uint64_t desktopId) {
         if (desktopId == desktopIdOf(anchor_)) {
             destroyWithoutWaiting(std::exchange(anchor_, createAnchor()));
@@ -183,6 +208,8 @@ class Desktop {
         if (found == windows_.end()) return;
         const Window window = found->window();
         const bool frame = found->isFrame();
+        if (const std::optional<Box> before = found->boxBeforeMaximized(); frame && before)
+            maximizedWhenDestroyed_.emplace_back(window, *before);
         windows_.erase(found);
         if (frame) {
             feedMinimize(window, false);
@@ -198,18 +225,27 @@ class Desktop {
         return found == windows_.end() ? nullptr : &*found;
     }
 
-    Window windowOf(uint32_t id) const {
+    NativeWindow* findById(uint32_t id) {
         const auto found = std::ranges::find(windows_, id, &NativeWindow::id);
-        return id == 0 || found == windows_.end() ? Window{} : found->window();
+        return id == 0 || found == windows_.end() ? nullptr : &*found;
+    }
+
+    Window windowOf(uint32_t id) {
+        const NativeWindow* native = findById(id);
+        return native ? native->window() : Window{};
     }
 
     // SDL2 can sleep until an event comes only while it has a window; without one it polls.
     SDL_Window* anchor_ = createAnchor();
     SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     std::list<NativeWindow> windows_;
+    // Frames that another program destroyed while they were maximised, each with its box from before.
+    using MaximizedFrame = std::pair<Window, Box>;
+    std::vector<MaximizedFrame> maximizedWhenDestroyed_;
     Clock::time_point nextRefresh_;
     Point pointer_;
     Window pointerOver_;
+    std::optional<ButtonPoint> buttonPoint_;
     PointerShape shape_ = PointerShape::kArrow;
     uint32_t alarms_ = 0;
 };

@@ -64,7 +64,8 @@ std::vector<SDL_Rect> convertChangesTo(Window window, SDL_Surface& target) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner) : known_(wanted) {
+NativeWindow::NativeWindow(const SceneWindow& wanted, const NativeWindow* owner)
+    : known_(wanted), normalBox_(wanted.box) {
     known_.title.clear();  // `follow` names the window, so whoever finds it by its title finds it in its place
     known_.raises = 0;
     const SDL_Rect rect = sdlRect(wanted.box);
@@ -96,6 +97,21 @@ void NativeWindow::beTransientFor(const NativeWindow& owner) {
     if (native_ && owner.native_) SDL_SetWindowModalFor(native_, owner.native_);
 }
 
+void NativeWindow::returnWith(const NativeWindow& owner) {
+    beTransientFor(owner);
+    if (native_) unminimize(native_);
+}
+
+std::optional<Box> NativeWindow::boxBeforeMaximized() const {
+    return maximized_ ? std::optional(normalBox_) : std::nullopt;
+}
+
+void NativeWindow::maximize() {
+    if (!native_) return;
+    maximized_ = true;
+    SDL_MaximizeWindow(native_);
+}
+
 Box NativeWindow::boxOnDesktop() const {
     SDL_Rect rect{};
     SDL_GetWindowPosition(native_, &rect.x, &rect.y);
@@ -110,6 +126,7 @@ void NativeWindow::placeAt(const Box& box) {
     }
     if (cornerOf(box) != cornerOf(known_.box)) SDL_SetWindowPosition(native_, box.x1, box.y1);
     known_.box = box;
+    if (!maximized_) normalBox_ = box;
 }
 
 void NativeWindow::follow(const SceneWindow& wanted) {
@@ -127,6 +144,7 @@ void NativeWindow::reportUserPlacement() {
     const Box box = boxOnDesktop();
     if (sizeOf(box) == sizeOf(known_.box) && cornerOf(box) == cornerOf(known_.box)) return;
     known_.box = box;
+    if (!maximized_) normalBox_ = box;
     reportPlacement(window(), known_.placements, box);
 }
 

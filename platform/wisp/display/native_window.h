@@ -19,8 +19,17 @@ class NativeWindow {
     uint64_t desktopId() const { return desktopId_; }
     bool isFrame() const { return known_.frameStyle.has_value(); }
 
-    // The desktop keeps this window with its owner's, which may have been made afresh since.
+    // The desktop keeps this window with its owner's.
     void beTransientFor(const NativeWindow& owner);
+    // The owner has been made afresh, shown and not minimised, and this window is to be seen with it again.
+    void returnWith(const NativeWindow& owner);
+
+    // The desktop has maximised the window, or restored it. Minimised, it stays maximised, for it comes back so.
+    void noteMaximized(bool maximized) { maximized_ = maximized; }
+    // The box that the window had before the desktop maximised it, if it is maximised.
+    std::optional<Box> boxBeforeMaximized() const;
+    // Asks the desktop to maximise the window from the box where it is.
+    void maximize();
 
     // Does what the program has asked for since the last call.
     void follow(const SceneWindow& wanted);
@@ -35,6 +44,8 @@ class NativeWindow {
     SDL_Window* native_;  // null when the desktop refused it
     uint64_t desktopId_ = 0;
     SceneWindow known_;
+    bool maximized_ = false;
+    Box normalBox_;  // the last one while not maximised
 };
 
 }  // namespace wisp

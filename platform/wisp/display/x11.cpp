@@ -68,6 +68,13 @@ uint64_t destroyedWindowOf(const SDL_SysWMmsg& message) {
     return message.msg.x11.event.xdestroywindow.window;
 }
 
+std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type != ButtonPress && event.type != ButtonRelease) return std::nullopt;
+    return ButtonPoint{event.xbutton.window, {event.xbutton.x, event.xbutton.y}};
+}
+
 void destroyWithoutWaiting(SDL_Window* window) {
     const XWindow x = xWindowOf(window);
     const auto putBack = xlibFunction<decltype(XPutBackEvent)>("XPutBackEvent");
@@ -101,6 +108,13 @@ void markAsDialog(SDL_Window* window) {
            sizeof hints / sizeof(long));
 }
 
+// SDL2 would wait until the desktop has done it, and a desktop may leave it undone.
+void unminimize(SDL_Window* window) {
+    const auto map = xlibFunction<decltype(XMapWindow)>("XMapWindow");
+    const XWindow x = xWindowOf(window);
+    if (map && x.id) map(x.display, x.id);
+}
+
 void ringBell(SDL_Window* anyWindow) {
     const auto bell = xlibFunction<decltype(XBell)>("XBell");
     const XWindow x = xWindowOf(anyWindow);
@@ -112,9 +126,11 @@ void ringBell(SDL_Window* anyWindow) {
 void surviveDesktopErrors() {}
 uint64_t desktopIdOf(SDL_Window*) { return 0; }
 uint64_t destroyedWindowOf(const SDL_SysWMmsg&) { return 0; }
+std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg&) { return std::nullopt; }
 void destroyWithoutWaiting(SDL_Window* window) { SDL_DestroyWindow(window); }
 void writeLegacyName(SDL_Window*, std::string_view) {}
 void markAsDialog(SDL_Window*) {}
+void unminimize(SDL_Window* window) { SDL_RestoreWindow(window); }
 void ringBell(SDL_Window*) {}
 
 #endif

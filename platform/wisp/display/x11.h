@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "wisp/types.h"
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -18,6 +21,15 @@ uint64_t desktopIdOf(SDL_Window* window);
 // The desktop id of a window whose end this message tells of; 0 for any other message.
 uint64_t destroyedWindowOf(const SDL_SysWMmsg& message);
 
+// SDL2 reports a button where the pointer last moved in the window. That is stale once the window has moved under a
+// resting pointer, as a new window does when the desktop puts it into its border, so a press or release takes its
+// point from the desktop's own event, which this message may be.
+struct ButtonPoint {
+    uint64_t window;  // the desktop id
+    Point point;      // from the top-left corner of that window
+};
+std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg& message);
+
 // SDL2 hides a window that it thinks shown before it destroys it, and waits until the desktop reports it unmapped. If
 // another program has destroyed the window, that report came before or never comes, so this supplies it.
 void destroyWithoutWaiting(SDL_Window* window);
@@ -28,6 +40,9 @@ void writeLegacyName(SDL_Window* window, std::string_view latin1);
 
 // Before the window is shown: the desktop treats it as a dialog of the window that it is transient for.
 void markAsDialog(SDL_Window* window);
+
+// Brings back a window that the desktop has minimised, such as with the window that owns it; any other stays as it is.
+void unminimize(SDL_Window* window);
 
 void ringBell(SDL_Window* anyWindow);
 

@@ -1,6 +1,8 @@
 // A desktop of a test's own: a virtual X server with a window manager, and a user played by xdotool. Failures throw.
 #pragma once
 
+#include <functional>
+
 #include "support/files.h"
 #include "support/process.h"
 
@@ -22,6 +24,12 @@ class VirtualDesktop {
 
     // The same, and waits until the window has the keyboard.
     std::string activate(const std::string& title) const;
+
+    // What xprop says of one property of a window, without the line end; `asBytes` shows a text as its bytes.
+    std::string property(const std::string& window, const std::string& name, bool asBytes = false) const;
+
+    // Whether `done` answers true within some seconds. For what the desktop does in its own time.
+    static bool eventually(const std::function<bool()>& done);
 
   private:
     ScratchDir home_;
