@@ -196,6 +196,13 @@ TEST(CodeVerifier, ChecksTheRegisters) {
          "Accessing value from uninitialized register 1"},
         {"load n istore x get text from: astore x to: return caught: aload x handler any from to caught",
          "Accessing value from uninitialized register 1"},
+        // The int reaches the range only on the second pass.
+        {"get text astore x  top: load n ifeq out  from: nop  to: load n istore x goto top  out: return"
+         "  caught: aload x handler any from to caught",
+         "Accessing value from uninitialized register 1"},
+        {"get text astore x  a: load n istore x  b: nop  c: return  late: pop return  early: aload x"
+         "  handler any b c late  handler any a b early",
+         "Accessing value from uninitialized register 1"},
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "sys_api.h"
 #include "verifier/check_code.h"
+#include "verifier/coverage.h"
 #include "verifier/trace.h"
 #include "verifier/verify.h"
 
@@ -34,6 +35,7 @@ class Dataflow {
           entries_(method.instructions.size()),
           revisions_(method.instructions.size()),
           settledObjects_(method.instructions.size()),
+          coverage_(method.handlers),
           caught_(method.handlers.size()) {}
 
     void run() {
@@ -109,11 +111,9 @@ class Dataflow {
         for (int target : instruction.targets) flowTo(target, after);
         if (instruction.opcode == opc_jsr) enterSubroutine(number, instruction.operand);
         if (instruction.opcode == opc_ret) leaveSubroutine(number, after);
-        for (size_t i = 0; i < method_.handlers.size(); ++i) {
-            const Handler& handler = method_.handlers[i];
-            if (handler.start <= number && number < handler.end)
-                flowToHandler(number, handler, caught_[i], before, after);
-        }
+        coverage_.forEach(number, [&](size_t entry) {
+            flowToHandler(number, method_.handlers[entry], caught_[entry], before, after);
+        });
         traceResult(types_, after);
     }
 
@@ -236,9 +236,10 @@ class Dataflow {
     std::vector<std::optional<State>> entries_;  // none until the instruction is reached
     std::vector<uint64_t> revisions_;            // by instruction: how often its record has changed
     std::vector<Type> settledObjects_;           // by the new instruction; kBogus until asked
-    std::vector<Caught> caught_;                 // by handler entry
-    std::set<int> changed_;                      // visited in the order of the code, pass after pass
-    std::map<int, Subroutine> subroutines_;      // by first instruction
+    Coverage coverage_;
+    std::vector<Caught> caught_;             // by handler entry
+    std::set<int> changed_;                  // visited in the order of the code, pass after pass
+    std::map<int, Subroutine> subroutines_;  // by first instruction
 };
 
 }  // namespace
