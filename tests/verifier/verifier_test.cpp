@@ -196,6 +196,13 @@ TEST(CodeVerifier, ChecksTheRegisters) {
          "Accessing value from uninitialized register 1"},
         {"load n istore x get text from: astore x to: return caught: aload x handler any from to caught",
          "Accessing value from uninitialized register 1"},
+        // The int reaches the range only on the second pass.
+        {"get text astore x  top: load n ifeq out  from: nop  to: load n istore x goto top  out: return"
+         "  caught: aload x handler any from to caught",
+         "Accessing value from uninitialized register 1"},
+        {"get text astore x  a: load n istore x  b: nop  c: return  late: pop return  early: aload x"
+         "  handler any b c late  handler any a b early",
+         "Accessing value from uninitialized register 1"},
     });
 }
 
@@ -372,6 +379,22 @@ TEST(CodeVerifier, JoinsTheRegistersOfAHandlersRangeOnceWhateverItsLength) {
                           verifierJoinedWords);
         EXPECT_EQ(joins[1], joins[0]) << handlers << " handlers";
     }
+}
+
+// Each handler entry remembers what it has brought to its handler, so as not to merge it again; that takes no more for
+// a method that sets every register than for one that sets a single register.
+TEST(CodeVerifier, KeepsForAHandlerEntryWhatDoesNotGrowWithTheRegisters) {
+    const auto covered = [](const std::string& name, int registers) {
+        std::string text = "class " + name + " { static void f() {";
+        for (int i = 0; i < registers; ++i) text += " push null astore o" + std::to_string(i);
+        text += " from: nop nop to: return  caught: pop return";
+        for (int i = 0; i < 1000; ++i) text += " handler any from to caught";
+        return text + " } }\n";
+    };
+    const std::vector<uint64_t> bytes =
+        costsToVerify(covered("One", 1) + covered("All", UINT8_MAX), verifierHandlerBytes);
+    EXPECT_GT(bytes[0], 0u);
+    EXPECT_EQ(bytes[1], bytes[0]);
 }
 
 // Classes are verified on several threads, which may all ask about the same line at once.

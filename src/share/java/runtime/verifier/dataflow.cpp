@@ -9,6 +9,7 @@
 
 #include "sys_api.h"
 #include "verifier/check_code.h"
+#include "verifier/coverage.h"
 #include "verifier/trace.h"
 #include "verifier/verify.h"
 
@@ -25,6 +26,11 @@ bool fallsThrough(int opcode) { return (opcode < opc_goto || opcode > opc_return
 bool hasUninitialized(std::span<const Type> words) { return std::ranges::any_of(words, &Type::isUninitialized); }
 
 std::atomic<uint64_t> wordsJoined;
+std::atomic<uint64_t> handlerBytes;
+
+// Names the registers of a state, with whether its object is constructed: all that it brings to a handler besides the
+// stack. States with the same stamp hold the same there; those with different stamps may still do so.
+using Stamp = uint64_t;
 
 class Dataflow {
   public:
@@ -33,11 +39,17 @@ class Dataflow {
           types_(method.types),
           entries_(method.instructions.size()),
           revisions_(method.instructions.size()),
+          stamps_(method.instructions.size()),
           settledObjects_(method.instructions.size()),
+          coverage_(method.handlers),
           caught_(method.handlers.size()) {}
 
+    ~Dataflow() {
+        handlerBytes.fetch_add(coverage_.bytes() + caught_.capacity() * sizeof(Caught), std::memory_order_relaxed);
+    }
+
     void run() {
-        mergeInto(0, initialState());
+        mergeInto(0, initialState(), newStamp());
         for (int next = 0; !changed_.empty();) {
             const auto found = changed_.lower_bound(next);
             const int number = found == changed_.end() ? *changed_.begin() : *found;
@@ -56,24 +68,19 @@ class Dataflow {
         std::set<int> returns;
     };
 
-    // What a handler entry last brought to its handler without changing the record there. A merge reads no more
-    // registers than the record holds, and merging the same ones again would change nothing again; so until the record
-    // changes, a state that starts with them is passed over.
+    // What a handler entry last brought to its handler without changing the record there. The entry's stack is always
+    // the same, and merging the same again would change nothing again; so until the record changes, a state with this
+    // stamp is passed over.
     struct Caught {
-        std::vector<Type> registers;  // as many as the record holds
-        bool constructed = true;
+        Stamp brought = 0;               // at first, none
         uint64_t revision = UINT64_MAX;  // of the record then; at first, none
 
-        bool covers(const State& state, uint64_t now) const {
-            return revision == now && constructed == state.constructed && state.registers.size() >= registers.size() &&
-                   std::equal(registers.begin(), registers.end(), state.registers.begin());
-        }
+        bool covers(Stamp stamp, uint64_t now) const { return brought == stamp && revision == now; }
+    };
 
-        void remember(const State& state, const State& record, uint64_t now) {
-            registers.assign(state.registers.begin(), state.registers.begin() + record.registers.size());
-            constructed = state.constructed;
-            revision = now;
-        }
+    struct Stamped {
+        const State& state;
+        Stamp stamp;
     };
 
     State initialState() const {
@@ -94,6 +101,7 @@ class Dataflow {
     void visit(int number) {
         const DecodedInstruction& instruction = method_.instructions[number];
         const State before = *entries_[number];
+        const Stamp beforeStamp = stamps_[number];
         traceInstruction(types_, number, instruction, before);
         State after = before;
         applyInstruction(method_, instruction, after);
@@ -105,16 +113,21 @@ class Dataflow {
         } else if (std::ranges::any_of(instruction.targets, [number](int target) { return target <= number; })) {
             requireInitialized(after, "Uninitialized object on backward branch");
         }
-        if (fallsThrough(instruction.opcode)) flowTo(number + 1, after);
-        for (int target : instruction.targets) flowTo(target, after);
+        const Stamp afterStamp = holdsTheSame(after, before) ? beforeStamp : newStamp();
+        if (fallsThrough(instruction.opcode)) flowTo(number + 1, after, afterStamp);
+        for (int target : instruction.targets) flowTo(target, after, afterStamp);
         if (instruction.opcode == opc_jsr) enterSubroutine(number, instruction.operand);
         if (instruction.opcode == opc_ret) leaveSubroutine(number, after);
-        for (size_t i = 0; i < method_.handlers.size(); ++i) {
-            const Handler& handler = method_.handlers[i];
-            if (handler.start <= number && number < handler.end)
-                flowToHandler(number, handler, caught_[i], before, after);
-        }
+        coverage_.forEach(number, [&](size_t entry) {
+            flowToHandler(number, method_.handlers[entry], caught_[entry], {before, beforeStamp}, {after, afterStamp});
+        });
         traceResult(types_, after);
+    }
+
+    Stamp newStamp() { return ++lastStamp_; }
+
+    static bool holdsTheSame(const State& one, const State& other) {
+        return one.registers == other.registers && one.constructed == other.constructed;
     }
 
     void requireInitialized(State& state, const char* complaint) const {
@@ -123,9 +136,9 @@ class Dataflow {
         require(!hasUninitialized(state.stack) && !hasUninitialized(state.registers), complaint);
     }
 
-    void flowTo(int target, const State& state) {
+    void flowTo(int target, const State& state, Stamp stamp) {
         require(target < std::ssize(entries_), "Falling off the end of the code");
-        mergeInto(target, state);
+        mergeInto(target, state, stamp);
         traceSuccessor(target, false, changed_.contains(target));
     }
 
@@ -133,13 +146,13 @@ class Dataflow {
     // a register, the handler finds it bogus; and a constructor whose own <init> call is in the range cannot return
     // from the handler. Most instructions leave the registers as they found them, and those that the entry brought last
     // are not merged again, unless the handler lies before the instruction, where every state is checked.
-    void flowToHandler(int number, const Handler& handler, Caught& last, const State& before, const State& after) {
+    void flowToHandler(int number, const Handler& handler, Caught& last, Stamped before, Stamped after) {
         require(method_.mb.maxstack >= 1, kStackTooLarge);
         const bool mustCheck = handler.handler <= number;
         const uint64_t& revision = revisions_[handler.handler];
-        for (const State* state : {&before, &after}) {
-            if (!mustCheck && last.covers(*state, revision)) continue;
-            State caught{{handler.caught}, state->registers, state->constructed};
+        for (auto [state, stamp] : {before, after}) {
+            if (!mustCheck && last.covers(stamp, revision)) continue;
+            State caught{{handler.caught}, state.registers, state.constructed};
             if (mustCheck) {
                 settle(method_, caught.registers);
                 const auto found = std::ranges::find_if(caught.registers, &Type::isUninitialized);
@@ -147,10 +160,11 @@ class Dataflow {
                     throw Fault{"Uninitialized object in register " + std::to_string(found - caught.registers.begin()) +
                                 " within the range of an earlier handler"};
                 }
+                if (caught.registers != state.registers) stamp = newStamp();
             }
             const uint64_t seen = revision;
-            mergeInto(handler.handler, caught);
-            if (!mustCheck && revision == seen) last.remember(*state, *entries_[handler.handler], revision);
+            mergeInto(handler.handler, caught, stamp);
+            if (!mustCheck && revision == seen) last = {stamp, revision};
         }
         traceSuccessor(handler.handler, true, changed_.contains(handler.handler));
     }
@@ -173,32 +187,43 @@ class Dataflow {
             for (size_t i = 0; i < resumed.registers.size(); ++i) {
                 if (address.written[i]) resumed.registers[i] = i < state.registers.size() ? state.registers[i] : kBogus;
             }
-            flowTo(call + 1, resumed);
+            flowTo(call + 1, resumed, newStamp());
         }
     }
 
-    void mergeInto(int target, const State& incoming) {
-        if (!mergeRecorded(entries_[target], incoming)) return;
+    // A record whose registers change takes the incoming stamp when it now holds what the incoming state does, as where
+    // a loop brings wider types along a line of instructions, so that the line shares a stamp again.
+    void mergeInto(int target, const State& incoming, Stamp stamp) {
+        std::optional<State>& recorded = entries_[target];
+        if (!recorded) {
+            recorded = incoming;
+            stamps_[target] = stamp;
+        } else {
+            const Change change = mergeRecorded(*recorded, incoming);
+            if (!change.stack && !change.registers) return;
+            if (change.registers) stamps_[target] = holdsTheSame(*recorded, incoming) ? stamp : newStamp();
+        }
         changed_.insert(target);
         ++revisions_[target];
     }
 
-    // Says whether the record has changed.
-    bool mergeRecorded(std::optional<State>& recorded, const State& incoming) {
-        if (!recorded) {
-            recorded = incoming;
-            return true;
-        }
-        if (incoming.stack.size() != recorded->stack.size()) {
+    struct Change {
+        bool stack = false;
+        bool registers = false;  // or whether the object is constructed
+    };
+
+    Change mergeRecorded(State& recorded, const State& incoming) {
+        if (incoming.stack.size() != recorded.stack.size()) {
             throw Fault{"Inconsistent stack height " + std::to_string(incoming.stack.size()) +
-                        " != " + std::to_string(recorded->stack.size())};
+                        " != " + std::to_string(recorded.stack.size())};
         }
-        bool changed = mergeWords(incoming.stack, recorded->stack);
-        if (recorded->constructed && !incoming.constructed) {
-            recorded->constructed = false;
-            changed = true;
+        Change change{mergeWords(incoming.stack, recorded.stack)};
+        if (recorded.constructed && !incoming.constructed) {
+            recorded.constructed = false;
+            change.registers = true;
         }
-        return mergeRegisters(incoming.registers, recorded->registers) || changed;
+        change.registers |= mergeRegisters(incoming.registers, recorded.registers);
+        return change;
     }
 
     // As settled(), which each merge asks of every word that differs. The answer for a new instruction's object holds
@@ -235,10 +260,13 @@ class Dataflow {
     Types& types_;
     std::vector<std::optional<State>> entries_;  // none until the instruction is reached
     std::vector<uint64_t> revisions_;            // by instruction: how often its record has changed
+    std::vector<Stamp> stamps_;                  // by instruction, of its record
+    Stamp lastStamp_ = 0;                        // the newest given out
     std::vector<Type> settledObjects_;           // by the new instruction; kBogus until asked
-    std::vector<Caught> caught_;                 // by handler entry
-    std::set<int> changed_;                      // visited in the order of the code, pass after pass
-    std::map<int, Subroutine> subroutines_;      // by first instruction
+    Coverage coverage_;
+    std::vector<Caught> caught_;             // by handler entry
+    std::set<int> changed_;                  // visited in the order of the code, pass after pass
+    std::map<int, Subroutine> subroutines_;  // by first instruction
 };
 
 }  // namespace
@@ -248,3 +276,4 @@ void run_dataflow(const Method& method) { Dataflow(method).run(); }
 }  // namespace verifier
 
 uint64_t verifierJoinedWords() { return verifier::wordsJoined.load(std::memory_order_relaxed); }
+uint64_t verifierHandlerBytes() { return verifier::handlerBytes.load(std::memory_order_relaxed); }

@@ -12,3 +12,7 @@ extern int verify_verbose;
 
 // How many words the dataflow's merges have had to join because they differed, in all classes so far; for tests.
 uint64_t verifierJoinedWords();
+
+// How many bytes the dataflow has kept for the entries of exception tables while it ran, summed over the methods so
+// far; for tests.
+uint64_t verifierHandlerBytes();
