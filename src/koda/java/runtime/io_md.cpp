@@ -121,7 +121,7 @@ int sysWrite(int fd, const void* buf, int n) {
     return writeConsole(fd, {static_cast<const char*>(buf), count});
 }
 
-int sysClose(int fd) { return close(fd); }
+int sysClose(int fd) { return koda::closeDescriptor(fd); }
 
 int sysAccess(const char* path, int mode) {
     return withConvertedPath(path, [&](std::string_view converted) { return koda::accessFile(converted, mode); });
