@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "koda/descriptors.h"
 #include "koda/files.h"
 #include "koda/paths.h"
 
@@ -23,13 +24,16 @@ int withConvertedPath(const char* path, auto action) {
     return -1;
 }
 
-// Repeats a call that was interrupted, and waits for an inherited descriptor that does not block by itself.
+// Repeats a call that was interrupted, and waits for an inherited descriptor that does not block by itself; a close
+// of the descriptor ends the wait.
 int transferOnce(int fd, short event, auto transfer) {
     for (;;) {
         const int count = int(TEMP_FAILURE_RETRY(transfer()));
         if (count >= 0 || errno != EAGAIN) return count;
-        pollfd ready{fd, event};
-        poll(&ready, 1, -1);
+        if (const int ready = koda::waitForDescriptor(fd, event, -1); ready > 0 && ready & POLLNVAL) {
+            errno = EBADF;
+            return -1;
+        }
     }
 }
 
