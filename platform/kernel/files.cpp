@@ -21,6 +21,16 @@ bool isReadOnly(const std::string& hostPath) {
            !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
+// In one step, so that the number is never free for another open to take.
+int putNullDeviceOn(int descriptor) {
+    Descriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null) return -1;
+    if (null.get() == descriptor) return fcntl(null.release(), F_SETFD, 0);
+    return dup2(null.get(), descriptor) < 0 ? -1 : 0;
+}
+
+bool isStandardStream(int descriptor) { return descriptor >= STDIN_FILENO && descriptor <= STDERR_FILENO; }
+
 int openFlagsOf(std::string_view mode) {
     bool update = mode.find('+') != mode.npos;
     if (mode.starts_with('r')) return update ? O_RDWR : O_RDONLY;
@@ -66,9 +76,19 @@ int renameFile(std::string_view from, std::string_view to) {
 int removeFile(std::string_view path) { return unlink(toHostPath(path).c_str()); }
 
 int aboveStandardStreams(int descriptor) {
-    if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+    if (!isStandardStream(descriptor)) return descriptor;
     const Descriptor original(descriptor);
     return fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
+
+void openStandardStreams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) putNullDeviceOn(descriptor);
+    }
+}
+
+int closeDescriptor(int descriptor) {
+    return isStandardStream(descriptor) ? putNullDeviceOn(descriptor) : close(descriptor);
 }
 
 DirectorySearch::DirectorySearch(std::string_view directory) : stream_(opendir(toHostPath(directory).c_str())) {}

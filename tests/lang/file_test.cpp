@@ -1,4 +1,6 @@
 // The natives of File and of the file streams, for trusted code; and the word-count example.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -143,6 +145,46 @@ TEST(FileOutputStream, IsNoConsoleAfterStandardOutputWasClosed) {
     runMain("get System.out call OutputStream.close" + openOutput("data") + R"(push '\n' call OutputStream.write)",
             {.directory = dir.path()});
     EXPECT_EQ(dir.read("data"), "\n");
+}
+
+// A thread writes more than a pipe holds, and waits inside the system for its reader, while another closes the stream
+// and opens a file: that file must not take the number that the write still uses.
+TEST(FileOutputStream, KeepsItsNumberWhileAWriteIsUnderWay) {
+    constexpr size_t kWritten = 200000;  // as Writer writes
+    const ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const int reader = open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    Child child(vmCommand(mainClass(R"(
+        new FileOutputStream dup push "pipe" call FileOutputStream.<init>(String) dup put out
+        get FileOutputStream.fd put number
+        create Writer call Thread.start
+        get System.in call InputStream.read pop
+        get out call OutputStream.close
+        new FileOutputStream dup push "other" call FileOutputStream.<init>(String) get FileOutputStream.fd
+        get number if_icmpeq reused  println "kept" return
+    reused:
+        println "reused")",
+                                    "static FileOutputStream out  static int number") +
+                              R"(class Writer extends Thread {
+                                     public void run() {
+                                         get Main.out push 200000 newarray byte push 0 push 200000
+                                         call OutputStream.writeBytes
+                                     }
+                                 })",
+                          {.directory = dir.path()}));
+    pollfd written{reader, POLLIN};
+    ASSERT_EQ(poll(&written, 1, int(kTimeout.count())), 1);  // the write has begun, and cannot end until we read
+    child.write("\n");
+    EXPECT_EQ(child.readLine().value_or(""), "kept");
+    size_t received = 0;
+    for (char buffer[65536]; poll(&written, 1, int(kTimeout.count())) == 1;) {
+        const ssize_t count = read(reader, buffer, sizeof buffer);
+        if (count <= 0) break;  // the write has ended, and its descriptor was closed after it
+        received += count;
+    }
+    EXPECT_EQ(received, kWritten);
+    EXPECT_EQ(child.wait().status, 0);
+    close(reader);
 }
 
 TEST(RandomAccessFile, SeeksReadsAndWrites) {

@@ -23,6 +23,7 @@ inline const std::string kProbe = R"(
         public static native void raiseTwice()
         public static native Object[] classlessArray()
         public static native boolean mayWrite(String path)
+        public static native int openPlainly(String path)
     })";
 
 // A member that prints each element of an array of objects.

@@ -93,6 +93,25 @@ TEST(LoadedCode, IsRefusedLibrariesDescriptorsAndInspection) {
          .trusted = kProbe});
 }
 
+// A clone of the loader that defined it would be a loader of its own, whose constructor never ran.
+TEST(LoadedCode, ClonesItsOwnObjectsButNoClassLoader) {
+    const std::string access = "IllegalAccessException: permission error";
+    const std::string loader = "create Honest call Object.getClass call Class.getClassLoader ";
+    expectLoadedSteps(
+        {
+            {loader + "call Object.clone pop", access},
+            {loader + "dup call Object.copy", access},
+            {"create Honest dup push 7 put Honest.n call Object.clone checkcast Honest get Honest.n println int", "7"},
+            {R"(push 3 newarray int dup push 1 push 5 iastore
+                call Object.clone checkcast int[] push 1 iaload println int)",
+             "5"},
+            {R"(new Ref dup push "kept" push 1 call Ref.<init>(Object, int)
+                call Object.clone checkcast Ref call Ref.check println Object)",
+             "kept"},
+        },
+        {.classes = "class Honest { int n  <init>() { load this call Object.<init> } }"});
+}
+
 // A loader whose constructor was refused does not come back through its finalizer.
 TEST(LoadedCode, GetsNoLoaderWhoseConstructorWasRefused) {
     EXPECT_EQ(outputOf(runLoaded(R"(

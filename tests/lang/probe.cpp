@@ -1,4 +1,6 @@
 // Natives of the test class Probe, which reach the exported helpers in ways that no built-in native does.
+#include <fcntl.h>
+
 #include "exceptions.h"
 #include "file_acl.h"
 #include "javastring.h"
@@ -40,6 +42,11 @@ static void Probe_raiseTwice(Handle*) {
 static Handle* Probe_classlessArray(Handle*) { return MakeObjectArray(nullptr, 1); }
 static int32_t Probe_mayWrite(Handle*, String* path) { return checkWriteAccess(makeCString(path)); }
 
+// As any library opens a file: the lowest free number.
+static int32_t Probe_openPlainly(Handle*, String* path) {
+    return open(makeCString(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
 DEFINE_STUB(Probe_make, kStatic)
 DEFINE_STUB(Probe_cut, kStatic)
 DEFINE_STUB(Probe_copy, kStatic)
@@ -48,3 +55,4 @@ DEFINE_STUB(Probe_raiseThenMakeString, kStatic)
 DEFINE_STUB(Probe_raiseTwice, kStatic)
 DEFINE_STUB(Probe_classlessArray, kStatic)
 DEFINE_STUB(Probe_mayWrite, kStatic)
+DEFINE_STUB(Probe_openPlainly, kStatic)

@@ -120,6 +120,50 @@ TEST(System, ExitsWhileAnotherThreadRuns) {
     EXPECT_EQ(outputOf(result), "bye\n[status 42]\n");
 }
 
+// Loaded code closes standard output, and the trusted program then opens a file through a library, which takes the
+// lowest free number: what the virtual machine itself prints for loaded code must not reach that file.
+TEST(System, KeepsAClosedStandardStreamOnTheNullDevice) {
+    const ScratchDir dir;
+    const Result result = runLoaded(R"(
+        public class Loaded {
+            public <init>() {
+                load this call Object.<init>
+                get System.out call PrintStream.close
+                call Trusted.open
+                new Exception dup push "for the file" call Exception.<init>(String) call Exception.printStackTrace
+                try { get System.out push 'x' call OutputStream.write }
+                catch IOException { get System.err swap call PrintStream.println(Object) }
+            }
+        })",
+                                    kProbe + R"(public class Trusted {
+                                                    public static void open() { push "opened" call Probe.openPlainly pop }
+                                                })",
+                                    {.directory = dir.path()});
+    EXPECT_EQ(dir.read("opened"), "");
+    EXPECT_EQ(outputOf(result), "[err]\njava.lang.IOException: write error\n");
+}
+
+// A standard stream that the parent left closed is taken before the program can open anything.
+TEST(System, OpensTheStandardStreamsThatTheParentClosed) {
+    const struct {
+        std::string redirection, out, err;
+    } cases[] = {{"<&-", "out\n-1\n", "err\n"}, {">&-", "", "err\n"}, {"2>&-", "out\n-1\n", ""}};
+    for (const auto& closed : cases) {
+        const ScratchDir dir;
+        Command command = vmCommand(mainClass(R"(push "opened" call Probe.openPlainly pop
+            println "out"  get System.err push "err" call PrintStream.println(String)
+            get System.in call InputStream.read println int)") +
+                                        kProbe,
+                                    {.directory = dir.path()});
+        command.arguments.insert(command.arguments.begin(), {"sh", "-c", "exec \"$@\" " + closed.redirection, "sh"});
+        const Result result = run(command).plain();
+        EXPECT_EQ(dir.read("opened"), "") << closed.redirection;
+        EXPECT_EQ(result.status, 0) << closed.redirection;
+        EXPECT_EQ(result.out, closed.out) << closed.redirection;
+        EXPECT_EQ(result.err, closed.err) << closed.redirection;
+    }
+}
+
 TEST(System, SwitchesTheTraceOnAndOff) {
     const Result result = runMain(R"(push true call System.traceMethodCalls push false call System.traceMethodCalls
         push 1 i2d pop2  push true call System.traceInstructions  push 1 i2f pop  push false call System.traceInstructions  push 1 i2l pop2)");

@@ -125,6 +125,38 @@ TEST(Socket, EndsAWaitWhenAnotherThreadClosesIt) {
     EXPECT_EQ(outputOf(result), "net.SocketException: select\n");
 }
 
+// Two threads read and write one socket while a third closes it. Each call keeps the descriptor open until it ends,
+// and the close wakes those that wait.
+TEST(Socket, IsClosedUnderTheCallsOfOtherThreads) {
+    const Result result = runProgram(mainClass(R"(
+        for round 0 20 {
+            call pair
+            create Reader dup astore reader call Thread.start
+            create Writer dup astore writer call Thread.start
+            get far call Socket.getInputStream call InputStream.read pop
+            get far call Socket.getOutputStream push 'r' call OutputStream.write
+            get near call Socket.close
+            load reader call Thread.join  load writer call Thread.join
+            get far call Socket.close  get listener call Socket.close
+        }
+        println "closed")",
+                                               kSockets) +
+                                     R"(
+        class Reader extends Thread {
+            public void run() {
+                try { again: get Main.near call Socket.getInputStream call InputStream.read ifge again }
+                catch IOException { pop }
+            }
+        }
+        class Writer extends Thread {
+            public void run() {
+                try { again: get Main.near call Socket.getOutputStream push 'w' call OutputStream.write goto again }
+                catch IOException { pop }
+            }
+        })");
+    EXPECT_EQ(outputOf(result), "closed\n");
+}
+
 TEST(Socket, GivesUpAConnectAtItsTimeLimit) {
     // A listener whose backlog is full answers no more.
     expectSocketSteps({{R"(push 0 call listen

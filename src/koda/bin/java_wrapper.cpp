@@ -1,6 +1,7 @@
 // kcomp and kprof: the virtual machine gets the words of JAVA_ARGS, which end in a class name, before the user's.
 #include <algorithm>
 
+#include "koda/files.h"
 #include "koda/process.h"
 #include "launcher.h"
 
@@ -12,6 +13,7 @@ char java_args[][32] = {JAVA_ARGS};
 }  // namespace
 
 int main(int argc, char** argv) {
+    koda::openStandardStreams();
     VmMain* vmMain = bindVmMain();
     const int count = std::max(argc, 1) + int(std::size(java_args));
     char** vector = allocateVector(count);

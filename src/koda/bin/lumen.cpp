@@ -162,6 +162,7 @@ int runBrowser(const Library& library, std::span<char*> words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    koda::openStandardStreams();
     const Library library = bindLibrary();
     ensureOnlyInstance();
     const std::string userDirectory = prepareHome(library);

@@ -1,7 +1,8 @@
 // The natives of sockets and their streams.
 //
 // No socket blocks: a call that cannot go on waits in poll, inside a BlockingRegion, and the bytes themselves move
-// outside it. The wait is made in slices, since poll does not notice a descriptor that another thread closes.
+// outside it. The wait is made in slices, for the safe point between them. Each call uses its socket's descriptor
+// through a DescriptorUse, so that a close in another thread wakes its wait and gives the number back only after it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "exceptions.h"
+#include "koda/descriptors.h"
 #include "koda/files.h"
 #include "koda/socket_errors.h"
 #include "net.h"
@@ -71,27 +73,16 @@ struct Wait {
     int error = 0;
 };
 
-// The field of a socket or a stream that holds its descriptor. Another thread may close that at any time, and its
-// number is soon given out again, so each use reads the field anew.
-class Descriptor {
-  public:
-    explicit Descriptor(const int32_t& field) : field_(&field) {}
-    operator int() const { return __atomic_load_n(field_, __ATOMIC_RELAXED); }
+using koda::DescriptorUse;
 
-  private:
-    const int32_t* field_;  // pins the body
-};
-
-Wait waitFor(Descriptor descriptor, short event, int64_t budget = kNoLimit) {
+Wait waitFor(const DescriptorUse& fd, short event, int64_t budget = kNoLimit) {
     BlockingRegion blocking;
     while (budget > 0) {
-        const int fd = descriptor;
-        pollfd request{fd, event};
-        int ready = fd < 0 ? 0 : poll(&request, 1, kPollMilliseconds);
-        if (descriptor < 0 || request.revents & POLLNVAL) return {.error = koda::socketError(EBADF)};
+        const int ready = fd.wait(event, kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) return {.error = lastError()};
+        if (ready > 0 && ready & POLLNVAL) return {.error = koda::socketError(EBADF)};
         if (ready > 0) return {};
         if (ready == 0) budget -= kPollMilliseconds;
-        if (ready < 0 && errno != EINTR) return {.error = lastError()};
     }
     return {.timedOut = true};
 }
@@ -133,7 +124,8 @@ sockaddr_in socketAddress(const Hnet_InetAddress* address, int32_t port) {
 bool bindSocket(Hnet_Socket* socket, Hnet_InetAddress* address, int32_t port) {
     if (!requireInstance(socket, kSocketClass) || !requireInstance(address, kInetAddressClass)) return false;
     sockaddr_in local = socketAddress(address, port);
-    if (bind(unhand(socket)->s, generic(local), sizeof local) != 0) {
+    const DescriptorUse fd(&unhand(socket)->s);
+    if (bind(fd.get(), generic(local), sizeof local) != 0) {
         raiseFault(kSocketException, "bind error; ", lastError());
         return false;
     }
@@ -141,11 +133,11 @@ bool bindSocket(Hnet_Socket* socket, Hnet_InetAddress* address, int32_t port) {
     return true;
 }
 
-void getPortFromConnectedSocket(Hnet_Socket* socket, const char* exception = kSocketException) {
+void getPortFromConnectedSocket(Hnet_Socket* socket, const DescriptorUse& fd,
+                                const char* exception = kSocketException) {
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    if (getsockname(unhand(socket)->s, generic(local), &size) != 0)
-        return SignalError(nullptr, exception, "getsockname");
+    if (getsockname(fd.get(), generic(local), &size) != 0) return SignalError(nullptr, exception, "getsockname");
     unhand(socket)->port = ntohs(local.sin_port);
 }
 
@@ -158,23 +150,23 @@ int pendingError(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 ? koda::socketError(error) : lastError();
 }
 
-void finishConnect(Hnet_Socket* socket) {
-    const Descriptor fd(unhand(socket)->s);
+void finishConnect(Hnet_Socket* socket, const DescriptorUse& fd) {
     Wait wait = waitFor(fd, POLLOUT, int64_t{connecttimeout} * 1000);
     if (wait.error) return SignalError(nullptr, kSocketException, "select");
     if (wait.timedOut) {
-        close(std::exchange(unhand(socket)->s, -1));
+        koda::closeField(&unhand(socket)->s);
         return SignalError(nullptr, kUnknownHost, "connect timeout");
     }
-    if (int error = pendingError(fd)) return raiseConnectError(error);
-    getPortFromConnectedSocket(socket, kUnknownHost);
+    if (int error = pendingError(fd.get())) return raiseConnectError(error);
+    getPortFromConnectedSocket(socket, fd, kUnknownHost);
 }
 
 void net_Socket_connectUnchecked(Hnet_Socket* socket, Hnet_InetAddress* address, int32_t port) {
     sockaddr_in peer = socketAddress(address, port);
-    if (connect(unhand(socket)->s, generic(peer), sizeof peer) == 0) return getPortFromConnectedSocket(socket);
+    const DescriptorUse fd(&unhand(socket)->s);
+    if (connect(fd.get(), generic(peer), sizeof peer) == 0) return getPortFromConnectedSocket(socket, fd);
     if (lastError() != koda::kSocketInProgress) return raiseConnectError(lastError());
-    finishConnect(socket);
+    finishConnect(socket, fd);
 }
 
 }  // namespace
@@ -190,7 +182,9 @@ void net_Socket_bindToPort(Hnet_Socket* self, Hnet_InetAddress* address, int32_t
 }
 
 void net_Socket_bindAnonymously(Hnet_Socket* self, Hnet_InetAddress* address) {
-    if (bindSocket(self, address, 0)) getPortFromConnectedSocket(self);
+    if (!bindSocket(self, address, 0)) return;
+    const DescriptorUse fd(&unhand(self)->s);
+    getPortFromConnectedSocket(self, fd);
 }
 
 void net_Socket_connect(Hnet_Socket* self, Hnet_InetAddress* address, int32_t port) {
@@ -201,7 +195,8 @@ void net_Socket_connect(Hnet_Socket* self, Hnet_InetAddress* address, int32_t po
 void net_Socket_listen(Hnet_Socket* self, int32_t count) {
     if (!requireInstance(self, kSocketClass)) return;
     // The host would take a negative backlog for its largest.
-    if (listen(unhand(self)->s, std::clamp(count, 0, kMaxBacklog)) != 0) {
+    const DescriptorUse fd(&unhand(self)->s);
+    if (listen(fd.get(), std::clamp(count, 0, kMaxBacklog)) != 0) {
         raiseFault(kSocketException, "listen error; ", lastError());
     }
 }
@@ -211,13 +206,13 @@ void net_Socket_accept(Hnet_Socket* self, Hnet_Socket* newSocket) {
     Hnet_InetAddress* peerAddress = unhand(newSocket)->address;
     if (!requireInstance(peerAddress, kInetAddressClass)) return;
 
-    const Descriptor listener(unhand(self)->s);
+    const DescriptorUse listener(&unhand(self)->s);
     sockaddr_in peer{};
     int fd;
     do {  // another thread may take the connection first
         if (waitFor(listener, POLLIN).error) return SignalError(nullptr, kSocketException, "select");
         socklen_t size = sizeof peer;
-        fd = koda::aboveStandardStreams(accept4(listener, generic(peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        fd = koda::aboveStandardStreams(accept4(listener.get(), generic(peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC));
     } while (fd < 0 && lastError() == koda::kSocketWouldBlock);
 
     unhand(newSocket)->s = fd;
@@ -229,12 +224,12 @@ void net_Socket_accept(Hnet_Socket* self, Hnet_Socket* newSocket) {
 
 int32_t net_SocketInputStream_recv(Hnet_SocketInputStream* self, HArrayOfByte* data, int32_t off, int32_t len) {
     if (!requireInstance(self, "net/SocketInputStream") || !requireByteRange(data, off, len)) return 0;
-    const Descriptor fd(unhand(self)->fd);
+    const DescriptorUse fd(&unhand(self)->fd);
     int error;
     do {
         error = waitFor(fd, POLLIN).error;
         if (error) break;
-        ssize_t count = recv(fd, unhand(data) + off, len, MSG_DONTWAIT);
+        ssize_t count = recv(fd.get(), unhand(data) + off, len, MSG_DONTWAIT);
         if (count >= 0) return static_cast<int32_t>(count);
         error = lastError();
     } while (error == koda::kSocketWouldBlock);
@@ -244,10 +239,10 @@ int32_t net_SocketInputStream_recv(Hnet_SocketInputStream* self, HArrayOfByte* d
 
 void net_SocketOutputStream_write(Hnet_SocketOutputStream* self, HArrayOfByte* data, int32_t off, int32_t len) {
     if (!requireInstance(self, "net/SocketOutputStream") || !requireByteRange(data, off, len)) return;
-    const Descriptor fd(unhand(self)->fd);
+    const DescriptorUse fd(&unhand(self)->fd);
     for (const int32_t end = off + len; off < end;) {
         ssize_t count =
-            send(fd, unhand(data) + off, std::min<size_t>(end - off, kMaxSend), MSG_DONTWAIT | MSG_NOSIGNAL);
+            send(fd.get(), unhand(data) + off, std::min<size_t>(end - off, kMaxSend), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (count > 0) {
             off += static_cast<int32_t>(count);
             continue;

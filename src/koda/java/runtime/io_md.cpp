@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "koda/descriptors.h"
 #include "koda/files.h"
 #include "koda/paths.h"
 
@@ -23,13 +24,16 @@ int withConvertedPath(const char* path, auto action) {
     return -1;
 }
 
-// Repeats a call that was interrupted, and waits for an inherited descriptor that does not block by itself.
+// Repeats a call that was interrupted, and waits for an inherited descriptor that does not block by itself; a close
+// of the descriptor ends the wait.
 int transferOnce(int fd, short event, auto transfer) {
     for (;;) {
         const int count = int(TEMP_FAILURE_RETRY(transfer()));
         if (count >= 0 || errno != EAGAIN) return count;
-        pollfd ready{fd, event};
-        poll(&ready, 1, -1);
+        if (const int ready = koda::waitForDescriptor(fd, event, -1); ready > 0 && ready & POLLNVAL) {
+            errno = EBADF;
+            return -1;
+        }
     }
 }
 
@@ -121,7 +125,7 @@ int sysWrite(int fd, const void* buf, int n) {
     return writeConsole(fd, {static_cast<const char*>(buf), count});
 }
 
-int sysClose(int fd) { return close(fd); }
+int sysClose(int fd) { return koda::closeDescriptor(fd); }
 
 int sysAccess(const char* path, int mode) {
     return withConvertedPath(path, [&](std::string_view converted) { return koda::accessFile(converted, mode); });

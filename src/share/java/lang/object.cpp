@@ -12,13 +12,24 @@ constexpr const char* kClassCast = "java/lang/ClassCastException";
 bool isClassObject(const Handle* object) { return !isArray(object) && obj_classblock(object) == classclass; }
 
 // A copy keeps the number of a descriptor that is then closed, and so reaches whichever file or connection is opened
-// next. Loaded code copies none of these.
+// next.
 bool holdsDescriptor(const Handle* object) {
     for (const char* name : {kFileInputStreamClass, kFileOutputStreamClass, kRandomAccessFileClass, "net/Socket",
                              "net/SocketInputStream", "net/SocketOutputStream"}) {
         if (isSystemInstance(object, name)) return true;
     }
     return false;
+}
+
+// Loaded code copies no descriptor, and no class loader: a copy of one defines classes, though no constructor of a
+// loader ran for loaded code. True after raising.
+bool isRefusedACopy(const Handle* object) {
+    const char* exception = holdsDescriptor(object)                             ? kIOException
+                            : isSystemInstance(object, "java/lang/ClassLoader") ? kIllegalAccess
+                                                                                : nullptr;
+    if (!exception || !classLoadersInStack()) return false;
+    SignalError(nullptr, exception, kPermissionError);
+    return true;
 }
 
 void copyElements(const Handle* src, Handle* dst) {
@@ -81,9 +92,7 @@ void java_lang_Object_copy(Handle* self, Handle* src) {
         fail(kClassCast);
     } else if (isArray(self)) {
         copyElements(src, self);
-    } else if (holdsDescriptor(self) && classLoadersInStack()) {
-        fail(kIOException, kPermissionError);
-    } else {
+    } else if (!isRefusedACopy(self)) {
         copyFields(src, self);
     }
 }
@@ -92,7 +101,7 @@ Handle* java_lang_Object_clone(Handle* self) {
     if (isArray(self)) return cloneArray(self);
     if (isClassObject(self)) return fail(kClassCast);
     // Before the copy, which the class may override to copy nothing: a clone would then hold descriptor 0.
-    if (holdsDescriptor(self) && classLoadersInStack()) return fail(kIOException, kPermissionError);
+    if (isRefusedACopy(self)) return nullptr;
     ExecEnv* ee = EE();
     Handle* clone = newobject(obj_classblock(self), nullptr, ee);
     if (!clone) return nullptr;

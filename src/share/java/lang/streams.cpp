@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "io_md.h"
+#include "koda/descriptors.h"
 #include "natives.h"
 #include "support.h"
 #include "sys_api.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int kFilePermissions = 0664;
-constexpr int kClosed = -1;
 constexpr int kEndOfFile = -1;
 
 // ---- Descriptors ----
@@ -24,17 +24,16 @@ int32_t* fieldOf(const Hjava_io_FileInputStream* s) { return descriptorField(s, 
 int32_t* fieldOf(const Hjava_io_FileOutputStream* s) { return descriptorField(s, kFileOutputStreamClass); }
 int32_t* fieldOf(const Hjava_io_RandomAccessFile* s) { return descriptorField(s, kRandomAccessFileClass); }
 
-int fdOf(const auto* stream) {
-    const int32_t* field = fieldOf(stream);
-    return field ? __atomic_load_n(field, __ATOMIC_RELAXED) : kClosed;
+// Runs the call on the stream's descriptor, which stays open, whatever another thread closes, until the call ends.
+auto onDescriptor(const auto* stream, auto call) {
+    const koda::DescriptorUse fd(fieldOf(stream));
+    return call(fd.get());
 }
 
-// Of two threads that close one stream, only one closes the descriptor, whose number is soon given out again.
 void closeStream(const auto* stream) {
     int32_t* field = fieldOf(stream);
-    int fd = field ? __atomic_exchange_n(field, kClosed, __ATOMIC_RELAXED) : kClosed;
     BlockingRegion blocking;
-    if (fd >= 0) sysClose(fd);
+    if (field) koda::closeField(field);
 }
 
 int openBlocking(const std::string& path, int flags) {
@@ -133,23 +132,25 @@ int32_t java_io_FileInputStream_open(Hjava_io_FileInputStream*, Hjava_lang_Strin
     return openNamed(name, O_RDONLY);
 }
 int32_t java_io_FileInputStream_openfd(Hjava_io_FileInputStream*, int32_t fd) { return adoptDescriptor(fd); }
-int32_t java_io_FileInputStream_read(Hjava_io_FileInputStream* self) { return readByte(fdOf(self)); }
+int32_t java_io_FileInputStream_read(Hjava_io_FileInputStream* self) { return onDescriptor(self, readByte); }
 void java_io_FileInputStream_close(Hjava_io_FileInputStream* self) { closeStream(self); }
 
 int32_t java_io_FileInputStream_readBytes(Hjava_io_FileInputStream* self, HArrayOfByte* data, int32_t off,
                                           int32_t len) {
-    return readBytes(fdOf(self), data, off, len, kEndOfFile);
+    return onDescriptor(self, [&](int fd) { return readBytes(fd, data, off, len, kEndOfFile); });
 }
 
 int32_t java_io_FileInputStream_skip(Hjava_io_FileInputStream* self, int32_t n) {
-    off_t before = lseek(fdOf(self), 0, SEEK_CUR);
-    off_t after = before < 0 ? -1 : lseek(fdOf(self), n, SEEK_CUR);
-    if (after < 0) return fail(kIOException);
-    return static_cast<int32_t>(after - before);
+    return onDescriptor(self, [&](int fd) -> int32_t {
+        off_t before = lseek(fd, 0, SEEK_CUR);
+        off_t after = before < 0 ? -1 : lseek(fd, n, SEEK_CUR);
+        if (after < 0) return fail(kIOException);
+        return static_cast<int32_t>(after - before);
+    });
 }
 
 int32_t java_io_FileInputStream_available(Hjava_io_FileInputStream* self) {
-    auto extent = extentOf(fdOf(self));
+    auto extent = onDescriptor(self, extentOf);
     if (!extent) return fail(kIOException);
     return static_cast<int32_t>(std::clamp<off_t>(extent->end - extent->position, INT32_MIN, INT32_MAX));
 }
@@ -159,41 +160,47 @@ int32_t java_io_FileOutputStream_open(Hjava_io_FileOutputStream*, Hjava_lang_Str
 }
 
 int32_t java_io_FileOutputStream_openfd(Hjava_io_FileOutputStream*, int32_t fd) { return adoptDescriptor(fd); }
-void java_io_FileOutputStream_write(Hjava_io_FileOutputStream* self, int32_t byte) { writeByte(fdOf(self), byte); }
+void java_io_FileOutputStream_write(Hjava_io_FileOutputStream* self, int32_t byte) {
+    onDescriptor(self, [&](int fd) { writeByte(fd, byte); });
+}
 void java_io_FileOutputStream_close(Hjava_io_FileOutputStream* self) { closeStream(self); }
 
 void java_io_FileOutputStream_writeBytes(Hjava_io_FileOutputStream* self, HArrayOfByte* data, int32_t off,
                                          int32_t len) {
-    writeBytes(fdOf(self), data, off, len);
+    onDescriptor(self, [&](int fd) { writeBytes(fd, data, off, len); });
 }
 
 int32_t java_io_RandomAccessFile_open(Hjava_io_RandomAccessFile*, Hjava_lang_String* name, bool writeable) {
     return openNamed(name, writeable ? O_RDWR | O_CREAT : O_RDONLY);
 }
 
-int32_t java_io_RandomAccessFile_read(Hjava_io_RandomAccessFile* self) { return readByte(fdOf(self)); }
-void java_io_RandomAccessFile_write(Hjava_io_RandomAccessFile* self, int32_t byte) { writeByte(fdOf(self), byte); }
+int32_t java_io_RandomAccessFile_read(Hjava_io_RandomAccessFile* self) { return onDescriptor(self, readByte); }
+
+void java_io_RandomAccessFile_write(Hjava_io_RandomAccessFile* self, int32_t byte) {
+    onDescriptor(self, [&](int fd) { writeByte(fd, byte); });
+}
+
 void java_io_RandomAccessFile_close(Hjava_io_RandomAccessFile* self) { closeStream(self); }
 
 int32_t java_io_RandomAccessFile_readBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off,
                                            int32_t len) {
-    return readBytes(fdOf(self), data, off, len, 0);
+    return onDescriptor(self, [&](int fd) { return readBytes(fd, data, off, len, 0); });
 }
 
 void java_io_RandomAccessFile_writeBytes(Hjava_io_RandomAccessFile* self, HArrayOfByte* data, int32_t off,
                                          int32_t len) {
-    writeBytes(fdOf(self), data, off, len);
+    onDescriptor(self, [&](int fd) { writeBytes(fd, data, off, len); });
 }
 
 int32_t java_io_RandomAccessFile_getFilePointer(Hjava_io_RandomAccessFile* self) {
-    return positionOrRaise(lseek(fdOf(self), 0, SEEK_CUR));
+    return positionOrRaise(onDescriptor(self, [](int fd) { return lseek(fd, 0, SEEK_CUR); }));
 }
 
 void java_io_RandomAccessFile_seek(Hjava_io_RandomAccessFile* self, int32_t pos) {
-    if (lseek(fdOf(self), pos, SEEK_SET) < 0) fail(kIOException);
+    if (onDescriptor(self, [&](int fd) { return lseek(fd, pos, SEEK_SET); }) < 0) fail(kIOException);
 }
 
 int32_t java_io_RandomAccessFile_length(Hjava_io_RandomAccessFile* self) {
-    auto extent = extentOf(fdOf(self));
+    auto extent = onDescriptor(self, extentOf);
     return positionOrRaise(extent ? extent->end : -1);
 }

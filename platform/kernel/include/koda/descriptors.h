@@ -1,0 +1,42 @@
+// Calls on the descriptors that objects keep in a field, which any thread may close while another uses it.
+//
+// Invariant: a descriptor stays open while a call on it is under way, so that its number is never given to another
+// file or connection under that call. A use reads the field and counts itself on the descriptor's record in one step,
+// under the table's lock; a close swaps -1 into the field under the same lock, marks the record closed and wakes the
+// calls that wait on it, and the last use to end gives the number back to the system.
+#pragma once
+
+#include <cstdint>
+
+#include "koda/status.h"
+
+namespace koda {
+
+// One call on the descriptor of a field, from its start to its end.
+class KODA_API DescriptorUse {
+  public:
+    // The field is read atomically, since other threads write it too; a null field holds no descriptor.
+    explicit DescriptorUse(const int32_t* field);
+    ~DescriptorUse();
+    DescriptorUse(const DescriptorUse&) = delete;
+    DescriptorUse& operator=(const DescriptorUse&) = delete;
+
+    // -1 when the field held none, or its descriptor was already being closed.
+    int get() const { return descriptor_; }
+
+    // Waits until the descriptor is ready for `events` or a close of it begins, at most `milliseconds` (-1: without
+    // limit). poll's events of the descriptor, 0 at the limit, POLLNVAL once closed, or -1 with errno.
+    int wait(short events, int milliseconds) const;
+
+  private:
+    int descriptor_;
+};
+
+// Swaps -1 into the field and closes the descriptor that it held: at once, or when the last call that is under way on
+// it ends. A standard stream stays open, on the null device. 0 or -1 with errno, as close answers.
+KODA_API int closeField(int32_t* field);
+
+// As DescriptorUse::wait, for a descriptor that the caller uses; one that no use counts is polled alone.
+KODA_API int waitForDescriptor(int descriptor, short events, int milliseconds);
+
+}  // namespace koda
