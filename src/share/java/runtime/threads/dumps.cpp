@@ -45,7 +45,7 @@ struct MonitorState {
 
 void addCachedMonitor(monitor_t* monitor, void* states) {
     static_cast<std::vector<MonitorState>*>(states)->push_back(
-        {monitor->key, monitor->mid.monitor_owner, monitor->mid.wait_count});
+        {monitor->key, monitor->mid.owner_id, monitor->mid.wait_count});
 }
 
 // A thin lock is shown as the entry that it stands for.
