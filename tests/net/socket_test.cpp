@@ -134,14 +134,15 @@ TEST(Socket, GivesUpAConnectAtItsTimeLimit) {
                       {.environment = {"JAVA_CONNECT_TIMEOUT= + 1 "}});
 }
 
+// The exception's class has not been needed before, and its file could not be opened now.
 TEST(Socket, ReportsThatNoDescriptorIsLeft) {
-    // The first line loads the classes, while their files can still be opened.
+    // The first line loads the classes of a socket's life and of printing, while their files can still be opened.
     const Result result = runWithLimit("-n 64", R"(
-        try { throw SocketException "early" } catch SocketException { println Object }  call closed pop
+        call closed pop  create StringBuffer pop  println "ready"
         push 64 anewarray Socket astore all  push 0 istore n
-        try { again: load all load n call stream aastore iinc n 1 goto again } catch SocketException { println Object }
+        try { again: load all load n call stream aastore iinc n 1 goto again } catch any { println Object }
         for i 0 n { load all load i aaload call Socket.close })");
-    EXPECT_EQ(outputOf(result), "net.SocketException: early\nnet.SocketException: ipfault=10024\n");
+    EXPECT_EQ(outputOf(result), "ready\nnet.SocketException: ipfault=10024\n");
 }
 
 TEST(Socket, WorksWithHighDescriptors) {
