@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "support/steps.h"
@@ -322,16 +323,94 @@ TEST(Socket, LoadedCodeClonesNoSocket) {
     EXPECT_EQ(outputOf(result), "java.lang.IOException: permission error\n");
 }
 
-TEST(HttpServer, ServesAPageToCurl) {
-    Child server({{programPath("vmrun"), "HttpServer"}, {"CLASSPATH=" + examplesDir()}});
-    const std::string greeting = server.readLine().value_or("");
-    ASSERT_THAT(greeting, testing::StartsWith("Serving http://127.0.0.1:")) << server.err();
-    auto fetch = [&](const std::string& path) {
+// Owns a descriptor of ours.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+
+    int get() const { return descriptor_; }
+
+  private:
+    int descriptor_ = -1;
+};
+
+// The example, on a port of its choice.
+class HttpServer {
+  public:
+    HttpServer() : server_({{programPath("vmrun"), "HttpServer"}, {"CLASSPATH=" + examplesDir()}}) {
+        const std::string greeting = server_.readLine().value_or("");
+        if (greeting.starts_with("Serving http://127.0.0.1:"))
+            port_ = std::stoi(greeting.substr(greeting.rfind(':') + 1));
+    }
+
+    Child& process() { return server_; }
+    int port() const { return port_; }
+
+    std::string fetch(const std::string& path) const {
         return outputOf(run({{"curl", "-q", "-sS", "--noproxy", "*", "-w", "%{http_code}",
-                              greeting.substr(greeting.find("http")) + path}}));
-    };
-    EXPECT_THAT(fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
-    EXPECT_EQ(fetch("/other"), "There is no such page.\n404");
+                              "http://127.0.0.1:" + std::to_string(port_) + path}}));
+    }
+
+    // A connection that nothing has been sent on yet.
+    Descriptor connect() const {
+        Descriptor client(socket(AF_INET, SOCK_STREAM, 0));
+        const sockaddr_in address{
+            .sin_family = AF_INET, .sin_port = htons(port_), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+        const timeval limit{.tv_sec = kTimeout.count() / 1000};
+        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return client;
+    }
+
+    // Sockets that the server has open.
+    size_t sockets() const {
+        size_t count = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(server_.pid()) + "/fd")) {
+            count += std::filesystem::read_symlink(entry).string().starts_with("socket:");
+        }
+        return count;
+    }
+
+  private:
+    Child server_;
+    int port_ = 0;
+};
+
+// All that arrives until the other end closes.
+std::string receiveAll(const Descriptor& from) {
+    std::string received;
+    char buffer[4096];
+    for (ssize_t length; (length = recv(from.get(), buffer, sizeof buffer, 0)) > 0;) received.append(buffer, length);
+    return received;
+}
+
+TEST(HttpServer, ServesAPageToCurl) {
+    const HttpServer server;
+    ASSERT_NE(server.port(), 0);
+    EXPECT_THAT(server.fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
+    EXPECT_EQ(server.fetch("/other"), "There is no such page.\n404");
+}
+
+// A line of a megabyte, three times the heap that the strings of its characters would need.
+TEST(HttpServer, AnswersOverlongRequestsAndClosesTheirConnections) {
+    HttpServer server;
+    ASSERT_NE(server.port(), 0) << server.process().err();
+    const size_t listening = server.sockets();
+    const std::string request = "GET /" + std::string(1 << 20, 'a') + " HTTP/1.0\r\n\r\n";
+    for (int i = 0; i < 5; ++i) {
+        const Descriptor client = server.connect();
+        ASSERT_EQ(send(client.get(), request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        EXPECT_THAT(receiveAll(client), testing::StartsWith("HTTP/1.0 400 Bad Request\r\n"));
+    }
+    EXPECT_EQ(server.sockets(), listening);
+    EXPECT_EQ(server.fetch("/other"), "There is no such page.\n404");
 }
 
 }  // namespace
