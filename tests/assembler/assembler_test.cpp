@@ -156,6 +156,16 @@ TEST(Kasm, WritesOnlyTheClassesOfItsSourcesAndNothingAfterAFault) {
     EXPECT_FALSE(test::fileExists(dir / "out/lib"));
 }
 
+TEST(Kasm, ShowsItsUsageAndEndsWith1OnAWrongCommandLine) {
+    const test::Strings cases[] = {{}, {"-x"}, {"-d"}, {"-d", "out"}};
+    for (test::Strings arguments : cases) {
+        arguments.insert(arguments.begin(), test::programPath("kasm"));
+        EXPECT_EQ(test::outputOf(test::run({arguments})),
+                  "[status 1]\n[err]\nusage: kasm [-d output-directory] [-I library]... file.kasm...\n")
+            << arguments.size();
+    }
+}
+
 // The library's classes declare what its text does, so what is assembled against either is the same.
 TEST(Kasm, TakesALibraryFromItsClassFiles) {
     const test::ScratchDir dir;

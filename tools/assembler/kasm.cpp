@@ -9,9 +9,10 @@
 
 namespace {
 
+// As the other class-file tools do, it ends with 1 after its usage as after any other failure.
 int usage() {
     std::fputs("usage: kasm [-d output-directory] [-I library]... file.kasm...\n", stderr);
-    return 2;
+    return 1;
 }
 
 void addSources(std::vector<kasm::Source>& sources, const char* path) {
