@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -340,10 +341,12 @@ class Descriptor {
     int descriptor_ = -1;
 };
 
-// The example, on a port of its choice.
+// The example, on a port of its choice, after the shell's commands that come first.
 class HttpServer {
   public:
-    HttpServer() : server_({{programPath("vmrun"), "HttpServer"}, {"CLASSPATH=" + examplesDir()}}) {
+    explicit HttpServer(const std::string& shellFirst = "")
+        : server_({{"sh", "-c", shellFirst + "exec \"$@\"", "sh", programPath("vmrun"), "HttpServer"},
+                   {"CLASSPATH=" + examplesDir()}}) {
         const std::string greeting = server_.readLine().value_or("");
         if (greeting.starts_with("Serving http://127.0.0.1:"))
             port_ = std::stoi(greeting.substr(greeting.rfind(':') + 1));
@@ -357,14 +360,18 @@ class HttpServer {
                               "http://127.0.0.1:" + std::to_string(port_) + path}}));
     }
 
-    // A connection that nothing has been sent on yet.
-    Descriptor connect() const {
+    // A connection that nothing has been sent on yet, or none when it is not made within the time.
+    Descriptor connect(std::chrono::milliseconds patience = kTimeout) const {
         Descriptor client(socket(AF_INET, SOCK_STREAM, 0));
+        const auto limitOf = [](std::chrono::milliseconds time) {
+            return timeval{.tv_sec = time.count() / 1000, .tv_usec = time.count() % 1000 * 1000};
+        };
+        const timeval connecting = limitOf(patience), receiving = limitOf(kTimeout);
+        setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &connecting, sizeof connecting);
+        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &receiving, sizeof receiving);
         const sockaddr_in address{
             .sin_family = AF_INET, .sin_port = htons(port_), .sin_addr = {htonl(INADDR_LOOPBACK)}};
         if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
-        const timeval limit{.tv_sec = kTimeout.count() / 1000};
-        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         return client;
     }
 
@@ -411,6 +418,22 @@ TEST(HttpServer, AnswersOverlongRequestsAndClosesTheirConnections) {
     }
     EXPECT_EQ(server.sockets(), listening);
     EXPECT_EQ(server.fetch("/other"), "There is no such page.\n404");
+}
+
+// Idle clients take every descriptor that the server may have, so that its accepts fail until they leave. Those
+// beyond what it can take and hold in its backlog are not connected.
+TEST(HttpServer, ReportsAFailedAcceptAndServesAgainOnceDescriptorsAreFree) {
+    constexpr int kIdleClients = 36;
+    HttpServer server("ulimit -n 24; ");
+    ASSERT_NE(server.port(), 0) << server.process().err();
+    std::vector<Descriptor> idle;
+    for (int i = 0; i < kIdleClients; ++i) idle.push_back(server.connect(std::chrono::milliseconds(500)));
+    EXPECT_TRUE(server.process().waitForOutput("net.SocketException: accept error; ipfault=10024\r\n"));
+    idle.clear();
+    EXPECT_THAT(server.fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
+    const std::string output = server.process().out() + server.process().err();
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("NoClassDefFound"))) << output;
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("missing"))) << output;
 }
 
 }  // namespace
