@@ -2,7 +2,6 @@
 #include "koda/semaphores.h"
 
 #include "futex.h"
-#include "koda/threads.h"
 
 namespace koda {
 
@@ -37,7 +36,7 @@ Status Event::wait(uint32_t milliseconds) {
 Status Mutex::request(uint32_t milliseconds) {
     if (!ownedByCaller()) {
         if (!lockWord(state_, milliseconds)) return kTimeout;
-        owner_.store(currentThreadId(), std::memory_order_relaxed);
+        owner_.store(currentThreadToken(), std::memory_order_relaxed);
     }
     ++depth_;
     return kOk;
@@ -46,12 +45,13 @@ Status Mutex::request(uint32_t milliseconds) {
 Status Mutex::release() {
     if (!ownedByCaller()) return kNotOwner;
     if (--depth_ == 0) {
-        owner_.store(0, std::memory_order_relaxed);
+        owner_.store(kNoToken, std::memory_order_relaxed);
         unlockWord(state_);
     }
     return kOk;
 }
 
-bool Mutex::ownedByCaller() const { return owner_.load(std::memory_order_relaxed) == currentThreadId(); }
+// Only the caller ever stores its own token, so a stale value read here is never taken for it.
+bool Mutex::ownedByCaller() const { return owner_.load(std::memory_order_relaxed) == currentThreadToken(); }
 
 }  // namespace koda

@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ struct Thread {
 thread_local Thread* self;
 thread_local void* slot;
 thread_local int criticalDepth;
+constinit thread_local ThreadToken token = kNoToken;
+
+constinit std::atomic<ThreadToken> lastToken = kNoToken;
 
 void standStillWhileHeld() {
     for (uint32_t holds; (holds = self->holds) % kOneChange != 0;) {
@@ -227,6 +231,12 @@ void sleep(uint32_t milliseconds) {
 }
 
 ThreadId currentThreadId() { return currentThread().id; }
+
+ThreadToken currentThreadToken() {
+    if (token == kNoToken) [[unlikely]]
+        token = lastToken.fetch_add(1, std::memory_order_relaxed) + 1;
+    return token;
+}
 
 void*& threadSlot() { return slot; }
 

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/programs.h"
 
 namespace {
@@ -152,6 +154,44 @@ TEST(Kasm, WritesOnlyTheClassesOfItsSourcesAndNothingAfterAFault) {
     EXPECT_EQ(test::outputOf(test::run({{kasm, "-d", "out", "-I", "lib", "good.kasm"}, {}, "", dir.path()})), "");
     EXPECT_THAT(dir.read("out/a/b/Good.class"), HasSubstr("lib/Base"));
     EXPECT_FALSE(test::fileExists(dir / "out/lib"));
+}
+
+TEST(Kasm, ShowsItsUsageAndEndsWith1OnAWrongCommandLine) {
+    const test::Strings cases[] = {{}, {"-x"}, {"-d"}, {"-d", "out"}};
+    for (test::Strings arguments : cases) {
+        arguments.insert(arguments.begin(), test::programPath("kasm"));
+        EXPECT_EQ(test::outputOf(test::run({arguments})),
+                  "[status 1]\n[err]\nusage: kasm [-d output-directory] [-I library]... file.kasm...\n")
+            << arguments.size();
+    }
+}
+
+// The library's classes declare what its text does, so what is assembled against either is the same.
+TEST(Kasm, TakesALibraryFromItsClassFiles) {
+    const test::ScratchDir dir;
+    test::Strings examples;
+    for (const auto& entry : std::filesystem::directory_iterator(test::sourceDir() + "/examples")) {
+        if (entry.path().extension() == ".kasm") examples.push_back(entry.path());
+    }
+    for (const auto& [output, library] :
+         {std::pair{"text", test::sourceDir() + "/platform/classes"}, {"classes", test::classesDir()}}) {
+        test::Strings arguments = {test::programPath("kasm"), "-d", dir / output, "-I", library};
+        arguments.insert(arguments.end(), examples.begin(), examples.end());
+        ASSERT_EQ(test::outputOf(test::run({arguments})), "");
+    }
+    size_t compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "text")) {
+        const std::string name = entry.path().filename();
+        EXPECT_EQ(dir.read("classes/" + name), dir.read("text/" + name)) << name;
+        ++compared;
+    }
+    EXPECT_GT(compared, examples.size());
+
+    dir.write("cut.class", std::string_view("\xCA\xFE\xBA\xBE\0\3\0\x2D\0\x10\1", 11));
+    dir.write("Mine.kasm", "class Mine {}");
+    EXPECT_EQ(
+        test::outputOf(test::run({{test::programPath("kasm"), "-I", "cut.class", "Mine.kasm"}, {}, "", dir.path()})),
+        "[status 1]\n[err]\ncut.class: is cut short\n");
 }
 
 }  // namespace

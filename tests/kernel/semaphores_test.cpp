@@ -4,6 +4,7 @@
 #include <chrono>
 #include <list>
 #include <mutex>
+#include <thread>
 
 #include "koda/clock.h"
 #include "worker.h"
@@ -62,6 +63,22 @@ TEST(Mutex, BelongsToItsOwnerUntilReleasedAsOftenAsRequested) {
     Worker next([&] { std::scoped_lock guard(mutex); });
     EXPECT_EQ(mutex.release(), kOk);
     EXPECT_EQ(mutex.release(), kNotOwner);
+}
+
+// Host threads are given the lowest free id, so the second one here has the id of the first, which has ended.
+TEST(Mutex, BelongsToNoThreadThatHasTheIdOfItsOwnerAfterIt) {
+    Mutex mutex;
+    ThreadId owner = kNoThread;
+    std::thread([&] {
+        owner = currentThreadId();
+        mutex.request();
+    }).join();
+    std::thread([&] {
+        ASSERT_EQ(currentThreadId(), owner);
+        EXPECT_FALSE(mutex.ownedByCaller());
+        EXPECT_EQ(mutex.request(0), kTimeout);
+        EXPECT_EQ(mutex.release(), kNotOwner);
+    }).join();
 }
 
 TEST(Mutex, Excludes) {

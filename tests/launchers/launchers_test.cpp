@@ -112,6 +112,34 @@ TEST(Launchers, RunInAnInstalledTreeThatHasBeenMoved) {
     }
 }
 
+// What a user finds there: the programs, their libraries and classes, and the headers for natives of one's own.
+TEST(Launchers, AnInstalledTreeHoldsWhatRunsAndAssemblesProgramsAgainstItsClasses) {
+    ScratchDir scratch;
+    const std::string tree = scratch / "installed";
+    Result installed = run({.arguments = {KODA_CMAKE, "--install", buildDir(), "--prefix", tree}});
+    ASSERT_EQ(installed.status, 0) << installed;
+    // Headers, classes, and whatever the programs' and libraries' folders hold.
+    const auto belongs = [](const std::filesystem::directory_entry& entry, const std::string& path) {
+        if (entry.is_directory() || path.starts_with("bin/") || path.starts_with("lib/")) return true;
+        return entry.path().extension() == (path.starts_with("include/") ? ".h" : ".class");
+    };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+        const std::string path = entry.path().lexically_relative(tree);
+        EXPECT_TRUE(belongs(entry, path)) << path;
+        EXPECT_FALSE(path.ends_with("CMakeFiles")) << path;
+    }
+    EXPECT_TRUE(std::filesystem::exists(tree + "/examples/HttpServer.class"));
+
+    scratch.write("Mine.kasm",
+                  "public class Mine { public static void main(String[] args) {"
+                  "create StringBuffer push \"mine: \" call StringBuffer.append(String)"
+                  "push 7 call StringBuffer.append(int) println Object } }");
+    Result assembled = run({{tree + "/bin/kasm", "-I", tree + "/classes", "Mine.kasm"}, {}, "", scratch.path()});
+    ASSERT_EQ(outputOf(assembled), "");
+    Result result = run({{tree + "/bin/vmrun", "Mine"}, {"LIBPATH"}, "", scratch.path()});
+    EXPECT_EQ(outputOf(result), "mine: 7\n");
+}
+
 TEST(Launchers, WrappersRunTheirClassInTheRealMachine) {
     ScratchDir classes;
     for (auto [program, name] : {std::pair{"kcomp", "java/tools/kcomp/Main"}, {"kprof", "java/prof/Prof"}}) {

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <random>
 
 #include "support/steps.h"
@@ -166,14 +168,15 @@ TEST(Socket, GivesUpAConnectAtItsTimeLimit) {
                       {.environment = {"JAVA_CONNECT_TIMEOUT= + 1 "}});
 }
 
+// The exception's class has not been needed before, and its file could not be opened now.
 TEST(Socket, ReportsThatNoDescriptorIsLeft) {
-    // The first line loads the classes, while their files can still be opened.
+    // The first line loads the classes of a socket's life and of printing, while their files can still be opened.
     const Result result = runWithLimit("-n 64", R"(
-        try { throw SocketException "early" } catch SocketException { println Object }  call closed pop
+        call closed pop  create StringBuffer pop  println "ready"
         push 64 anewarray Socket astore all  push 0 istore n
-        try { again: load all load n call stream aastore iinc n 1 goto again } catch SocketException { println Object }
+        try { again: load all load n call stream aastore iinc n 1 goto again } catch any { println Object }
         for i 0 n { load all load i aaload call Socket.close })");
-    EXPECT_EQ(outputOf(result), "net.SocketException: early\nnet.SocketException: ipfault=10024\n");
+    EXPECT_EQ(outputOf(result), "ready\nnet.SocketException: ipfault=10024\n");
 }
 
 TEST(Socket, WorksWithHighDescriptors) {
@@ -353,16 +356,116 @@ TEST(Socket, LoadedCodeClonesNoSocket) {
     EXPECT_EQ(outputOf(result), "java.lang.IOException: permission error\n");
 }
 
-TEST(HttpServer, ServesAPageToCurl) {
-    Child server({{programPath("vmrun"), "HttpServer"}, {"CLASSPATH=" + examplesDir()}});
-    const std::string greeting = server.readLine().value_or("");
-    ASSERT_THAT(greeting, testing::StartsWith("Serving http://127.0.0.1:")) << server.err();
-    auto fetch = [&](const std::string& path) {
+// Owns a descriptor of ours.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+
+    int get() const { return descriptor_; }
+
+  private:
+    int descriptor_ = -1;
+};
+
+// The example, on a port of its choice, after the shell's commands that come first.
+class HttpServer {
+  public:
+    explicit HttpServer(const std::string& shellFirst = "")
+        : server_({{"sh", "-c", shellFirst + "exec \"$@\"", "sh", programPath("vmrun"), "HttpServer"},
+                   {"CLASSPATH=" + examplesDir()}}) {
+        const std::string greeting = server_.readLine().value_or("");
+        if (greeting.starts_with("Serving http://127.0.0.1:"))
+            port_ = std::stoi(greeting.substr(greeting.rfind(':') + 1));
+    }
+
+    Child& process() { return server_; }
+    int port() const { return port_; }
+
+    std::string fetch(const std::string& path) const {
         return outputOf(run({{"curl", "-q", "-sS", "--noproxy", "*", "-w", "%{http_code}",
-                              greeting.substr(greeting.find("http")) + path}}));
-    };
-    EXPECT_THAT(fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
-    EXPECT_EQ(fetch("/other"), "There is no such page.\n404");
+                              "http://127.0.0.1:" + std::to_string(port_) + path}}));
+    }
+
+    // A connection that nothing has been sent on yet, or none when it is not made within the time.
+    Descriptor connect(std::chrono::milliseconds patience = kTimeout) const {
+        Descriptor client(socket(AF_INET, SOCK_STREAM, 0));
+        const auto limitOf = [](std::chrono::milliseconds time) {
+            return timeval{.tv_sec = time.count() / 1000, .tv_usec = time.count() % 1000 * 1000};
+        };
+        const timeval connecting = limitOf(patience), receiving = limitOf(kTimeout);
+        setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &connecting, sizeof connecting);
+        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &receiving, sizeof receiving);
+        const sockaddr_in address{
+            .sin_family = AF_INET, .sin_port = htons(port_), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+        return client;
+    }
+
+    // Sockets that the server has open.
+    size_t sockets() const {
+        size_t count = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(server_.pid()) + "/fd")) {
+            count += std::filesystem::read_symlink(entry).string().starts_with("socket:");
+        }
+        return count;
+    }
+
+  private:
+    Child server_;
+    int port_ = 0;
+};
+
+// All that arrives until the other end closes.
+std::string receiveAll(const Descriptor& from) {
+    std::string received;
+    char buffer[4096];
+    for (ssize_t length; (length = recv(from.get(), buffer, sizeof buffer, 0)) > 0;) received.append(buffer, length);
+    return received;
+}
+
+TEST(HttpServer, ServesAPageToCurl) {
+    const HttpServer server;
+    ASSERT_NE(server.port(), 0);
+    EXPECT_THAT(server.fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
+    EXPECT_EQ(server.fetch("/other"), "There is no such page.\n404");
+}
+
+// A line of a megabyte, three times the heap that the strings of its characters would need.
+TEST(HttpServer, AnswersOverlongRequestsAndClosesTheirConnections) {
+    HttpServer server;
+    ASSERT_NE(server.port(), 0) << server.process().err();
+    const size_t listening = server.sockets();
+    const std::string request = "GET /" + std::string(1 << 20, 'a') + " HTTP/1.0\r\n\r\n";
+    for (int i = 0; i < 5; ++i) {
+        const Descriptor client = server.connect();
+        ASSERT_EQ(send(client.get(), request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        EXPECT_THAT(receiveAll(client), testing::StartsWith("HTTP/1.0 400 Bad Request\r\n"));
+    }
+    EXPECT_EQ(server.sockets(), listening);
+    EXPECT_EQ(server.fetch("/other"), "There is no such page.\n404");
+}
+
+// Idle clients take every descriptor that the server may have, so that its accepts fail until they leave. Those
+// beyond what it can take and hold in its backlog are not connected.
+TEST(HttpServer, ReportsAFailedAcceptAndServesAgainOnceDescriptorsAreFree) {
+    constexpr int kIdleClients = 36;
+    HttpServer server("ulimit -n 24; ");
+    ASSERT_NE(server.port(), 0) << server.process().err();
+    std::vector<Descriptor> idle;
+    for (int i = 0; i < kIdleClients; ++i) idle.push_back(server.connect(std::chrono::milliseconds(500)));
+    EXPECT_TRUE(server.process().waitForOutput("net.SocketException: accept error; ipfault=10024\r\n"));
+    idle.clear();
+    EXPECT_THAT(server.fetch("/"), testing::EndsWith("<h1>Served from bytecode</h1>\n200"));
+    const std::string output = server.process().out() + server.process().err();
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("NoClassDefFound"))) << output;
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("missing"))) << output;
 }
 
 }  // namespace

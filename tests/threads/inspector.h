@@ -29,6 +29,7 @@ inline const std::string kInspectorClasses = R"(
 
         static native int releaseAll(Object object)
         static native void restore(Object object, int holds)
+        static native int holdsOfTheNextHostThread(Object object, Object other)
         static native void createUnstarted(Thread thread, int stackSize)
         static native void validateWithBadTable(Object object)
     }

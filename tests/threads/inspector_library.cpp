@@ -182,6 +182,24 @@ bool Inspector_keepsAcross(Handle*, Handle* task) {
 int32_t Inspector_releaseAll(Handle*, Handle* object) { return monitorReleaseAll(object); }
 void Inspector_restore(Handle*, Handle* object, int32_t holds) { monitorRestore(object, holds); }
 
+// A host thread ends holding the object's monitor; the next one has its id, and enters a monitor of its own before
+// it asks. The result is how often it holds the object's, or -1 when it has another id.
+int32_t Inspector_holdsOfTheNextHostThread(Handle*, Handle* object, Handle* other) {
+    koda::ThreadId ended = koda::kNoThread;
+    std::thread([&] {
+        ended = koda::currentThreadId();
+        monitorEnter(object);
+    }).join();
+    int32_t holds = -1;
+    std::thread([&] {
+        if (koda::currentThreadId() != ended) return;
+        monitorEnter(other);
+        monitorExit(other);
+        holds = monitorReleaseAll(object);
+    }).join();
+    return holds;
+}
+
 void announceAndEnd(Hjava_lang_Thread* thread) {
     ExecEnv ee;
     InitializeExecEnv(&ee, thread);
@@ -217,5 +235,6 @@ DEFINE_STUB(Inspector_keepsAcross, kStatic)
 DEFINE_STUB(Inspector_collectBesideAddresses, kStatic)
 DEFINE_STUB(Inspector_releaseAll, kStatic)
 DEFINE_STUB(Inspector_restore, kStatic)
+DEFINE_STUB(Inspector_holdsOfTheNextHostThread, kStatic)
 DEFINE_STUB(Inspector_createUnstarted, kStatic)
 DEFINE_STUB(Inspector_validateWithBadTable, kStatic)

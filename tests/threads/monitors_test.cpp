@@ -157,6 +157,10 @@ TEST(Monitors, AreReleasedWhenTheirOwnerEnds) {
               "1\n");
 }
 
+TEST(Monitors, BelongToNoThreadThatHasTheIdOfTheirEndedOwner) {
+    EXPECT_EQ(outputOf("create Object create Object call Inspector.holdsOfTheNextHostThread println int"), "0\n");
+}
+
 TEST(Monitors, TheCacheSaysOnceThatItIsFullAndGrows) {
     const auto errorsWith = [](int count, const std::string& use) {
         const test::Result result = inspect("for i 0 " + std::to_string(count) + " { new Object dup monitorenter " +

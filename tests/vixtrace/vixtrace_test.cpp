@@ -223,6 +223,21 @@ TEST_F(Trace, KeepsThe32FirstThreadsApartAndSkipsTheRest) {
     EXPECT_EQ(counts[32], kRecords);
 }
 
+// Each round's threads take the ids of the last round's, which have just ended.
+TEST_F(Trace, TakesRecordsFromHostThreadsThatComeAndGo) {
+    constexpr int kRounds = 40, kThreads = 3, kRecords = 3;
+    start();
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([] {
+                for (int n = 0; n < kRecords; ++n) EXPECT_EQ(record(kVixMessage, "text"), 1);
+            });
+        }
+    }
+    EXPECT_EQ(records().size(), size_t{kRounds * kThreads * kRecords});
+}
+
 TEST_F(Trace, MayStopWhileOtherThreadsTrace) {
     std::jthread tracer([](std::stop_token stop) {
         while (!stop.stop_requested()) {

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kMagic = 0xCAFEBABE;
-
 void writeMember(Bytes& out, const MemberDecl& member, Pool& pool) {
     out.u2(member.access).u2(pool.utf8(member.name)).u2(pool.utf8(pool.scope().signature(member, pool.decl())));
     std::vector<Attribute> attributes = member.attributes;

@@ -21,6 +21,8 @@ struct Bytes {
     }
 };
 
+constexpr uint32_t kMagic = 0xCAFEBABE;
+
 enum class Tag : uint8_t {
     kUtf8 = 1,
     kInteger = 3,

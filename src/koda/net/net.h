@@ -48,7 +48,11 @@ struct Classnet_www_html_WWWClassLoader {
 HandleTo(net_www_html_WWWClassLoader);
 
 constexpr const char* kInetAddressClass = "net/InetAddress";
+
+// The exceptions that the natives raise.
+constexpr const char* kSocketException = "net/SocketException";
 constexpr const char* kUnknownHost = "net/UnknownHostException";
+constexpr const char* kIOException = "java/lang/IOException";
 
 // ---- The library's state ----
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "classes.h"
 #include "dll_main.h"
 #include "getlong.h"
+#include "interpreter.h"
 #include "net.h"
 
 namespace {
@@ -19,10 +21,19 @@ bool startSocketLayer() {
     return probe >= 0 && close(probe) == 0;
 }
 
+// Raising an exception loads its class, whose file takes a descriptor: once none is free, a failing accept would be
+// reported as a missing class. So they are loaded at the start, and a class library without them is no error here.
+void loadExceptionClasses() {
+    for (const char* name : {kSocketException, kUnknownHost, kIOException}) {
+        if (!FindClassFromClass(nullptr, name, true, nullptr)) exceptionClear(EE());
+    }
+}
+
 }  // namespace
 
 int DllMain(koda::ModuleHandle, uint32_t reason) {
     if (reason != kAttach) return 1;
+    loadExceptionClasses();
     if (!startSocketLayer()) {
         std::puts("Socket initialize failed (SOCKDRV.SYS not running?)");
         std::fflush(stdout);

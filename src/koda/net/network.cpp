@@ -25,8 +25,6 @@
 namespace {
 
 constexpr const char* kSocketClass = "net/Socket";
-constexpr const char* kSocketException = "net/SocketException";
-constexpr const char* kIOException = "java/lang/IOException";
 
 constexpr int kPollMilliseconds = 127;
 constexpr int64_t kNoLimit = INT64_MAX;

@@ -34,6 +34,9 @@ std::vector<Source> readSources(const std::string& path);
 
 Library declare(const std::vector<Source>& sources);
 
+// The declarations of a class file, or of every class file below a directory.
+Library readClassFiles(const std::string& path);
+
 // The classes of these sources, in the order of the text.
 std::vector<ClassFile> assemble(const std::vector<Source>& sources, const Library& library = {});
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "koda/status.h"
+#include "koda/threads.h"
 
 namespace koda {
 
@@ -53,8 +54,8 @@ class KODA_API Mutex {
 
   private:
     std::atomic<uint32_t> state_ = 0;
-    std::atomic<int32_t> owner_ = 0;  // a thread id
-    uint32_t depth_ = 0;              // touched by the owner only
+    std::atomic<ThreadToken> owner_ = kNoToken;
+    uint32_t depth_ = 0;  // touched by the owner only
 };
 
 }  // namespace koda

@@ -47,6 +47,13 @@ KODA_API void sleep(uint32_t milliseconds);
 
 KODA_API ThreadId currentThreadId();
 
+// Names the calling thread as no other thread of the process is ever named, which its id does not: a lock tells its
+// owner by this, so that a thread that takes the id of one that has ended never passes for its owner.
+using ThreadToken = uint64_t;
+constexpr ThreadToken kNoToken = 0;
+
+KODA_API ThreadToken currentThreadToken();
+
 // One pointer for the calling thread's own use, null at first.
 KODA_API void*& threadSlot();
 

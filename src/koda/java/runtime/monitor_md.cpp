@@ -65,7 +65,8 @@ int releaseMonitor(sys_mon_t* mon) {
     const int result = mon->wait_count > 0 ? SYS_OK : SYS_DESTROY;
     const bool registered = mon->registered;
     mon->entry_count = 0;
-    mon->monitor_owner.store(0, std::memory_order_relaxed);
+    mon->monitor_owner.store(koda::kNoToken, std::memory_order_relaxed);
+    mon->owner_id.store(0, std::memory_order_relaxed);
     mutexUnlock(&mon->mutex);
     if (registered) noteSystemLockReleased();
     return result;
@@ -152,14 +153,16 @@ int sysMonitorInit(sys_mon_t* mon) {
     return SYS_OK;
 }
 
+// Only the caller ever stores its own token, so a stale value read here is never taken for it.
 bool sysMonitorEntered(const sys_mon_t* mon) {
-    return mon->monitor_owner.load(std::memory_order_relaxed) == koda::currentThreadId();
+    return mon->monitor_owner.load(std::memory_order_relaxed) == koda::currentThreadToken();
 }
 
 int sysMonitorEnter(sys_mon_t* mon) {
     if (!sysMonitorEntered(mon)) {
         lockMonitor(mon);
-        mon->monitor_owner.store(koda::currentThreadId(), std::memory_order_relaxed);
+        mon->monitor_owner.store(koda::currentThreadToken(), std::memory_order_relaxed);
+        mon->owner_id.store(koda::currentThreadId(), std::memory_order_relaxed);
     }
     ++mon->entry_count;
     return SYS_OK;
@@ -167,7 +170,7 @@ int sysMonitorEnter(sys_mon_t* mon) {
 
 int sysMonitorExit(sys_mon_t* mon) {
     if (!sysMonitorEntered(mon)) {
-        if (const koda::ThreadId owner = mon->monitor_owner) reportForeignUnlock(owner);
+        if (const koda::ThreadId owner = mon->owner_id) reportForeignUnlock(owner);
         return SYS_ERR;
     }
     return --mon->entry_count > 0 ? SYS_OK : releaseMonitor(mon);
@@ -178,12 +181,14 @@ int sysMonitorWait(sys_mon_t* mon, int32_t millis) {
     const int32_t entries = std::exchange(mon->entry_count, 0);
     noteWait(mon, entries);
     ++mon->wait_count;
-    const koda::ThreadId self = mon->monitor_owner.exchange(0);
+    const koda::ThreadToken self = mon->monitor_owner.exchange(koda::kNoToken);
+    const koda::ThreadId selfId = mon->owner_id.exchange(0);
 
     static_assert(static_cast<uint32_t>(SYS_TIMEOUT_INFINITY) == koda::kForever);
     condvarTimedWait(&mon->condvar, &mon->mutex, static_cast<uint32_t>(millis));
 
     mon->monitor_owner = self;
+    mon->owner_id = selfId;
     --mon->wait_count;
     noteWait(nullptr, 0);
     mon->entry_count = entries;
@@ -193,13 +198,13 @@ int sysMonitorWait(sys_mon_t* mon, int32_t millis) {
 int sysMonitorNotify(sys_mon_t* mon) { return condvarSignal(&mon->condvar); }
 int sysMonitorNotifyAll(sys_mon_t* mon) { return condvarBroadcast(&mon->condvar); }
 
-int sysMonitorDestroy(sys_mon_t* mon, sys_thread_t* thread) {
-    if (mon->monitor_owner != thread->koda_thread_id) return SYS_OK;
+int sysMonitorDestroy(sys_mon_t* mon, sys_thread_t*) {
+    if (!sysMonitorEntered(mon)) return SYS_OK;
     sysMonitorNotifyAll(mon);
     return releaseMonitor(mon);
 }
 
-void sysMonitorDumpInfo(const sys_mon_t* mon) { dumpMonitorState(mon->monitor_owner, mon->wait_count); }
+void sysMonitorDumpInfo(const sys_mon_t* mon) { dumpMonitorState(mon->owner_id, mon->wait_count); }
 
 void reportForeignUnlock(koda::ThreadId owner) {
     std::fprintf(stderr, "sysMonitorExit: thread [%d] tried to unlock monitor owned by thread [%d]\r\n",

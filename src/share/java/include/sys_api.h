@@ -53,10 +53,12 @@ int condvarBroadcast(condvar_t* condvar);
 struct sys_mon_t {
     mutex_t mutex;
     condvar_t condvar;
-    std::atomic<koda::ThreadId> monitor_owner = 0;  // Changed under mutex. 0 when it is free.
-    int32_t entry_count = 0;                        // Guarded by mutex.
-    std::atomic<int32_t> wait_count = 0;            // Changed under mutex.
-    bool registered = false;                        // a lock of the system: Java code cannot suspend its owner
+    // Changed under mutex. kNoToken when it is free. A token, and not an id, since ids are given again.
+    std::atomic<koda::ThreadToken> monitor_owner = koda::kNoToken;
+    std::atomic<koda::ThreadId> owner_id = 0;  // Changed under mutex. Of the owner, for reports; 0 when it is free.
+    int32_t entry_count = 0;                   // Guarded by mutex.
+    std::atomic<int32_t> wait_count = 0;       // Changed under mutex.
+    bool registered = false;                   // a lock of the system: Java code cannot suspend its owner
 };
 
 int sysMonitorInit(sys_mon_t* mon);
@@ -66,7 +68,7 @@ int sysMonitorExit(sys_mon_t* mon);
 int sysMonitorWait(sys_mon_t* mon, int32_t millis);
 int sysMonitorNotify(sys_mon_t* mon);
 int sysMonitorNotifyAll(sys_mon_t* mon);
-// Releases the monitor, and wakes all that wait on it, if this thread owns it. The thread is the caller.
+// Releases the monitor, and wakes all that wait on it, if the caller owns it. The thread is the caller.
 int sysMonitorDestroy(sys_mon_t* mon, sys_thread_t* thread);
 inline void sysMonitorCleanup() {}
 void sysMonitorDumpInfo(const sys_mon_t* mon);

@@ -45,14 +45,14 @@ struct MonitorState {
 
 void addCachedMonitor(monitor_t* monitor, void* states) {
     static_cast<std::vector<MonitorState>*>(states)->push_back(
-        {monitor->key, monitor->mid.monitor_owner, monitor->mid.wait_count});
+        {monitor->key, monitor->mid.owner_id, monitor->mid.wait_count});
 }
 
 // A thin lock is shown as the entry that it stands for.
 void addThinLocks(std::vector<MonitorState>& states) {
     for (const ThinLock& lock : thinLocks.locks) {
-        const uint16_t owner = lock.owner.load(std::memory_order_relaxed);
-        if (owner == ThinLock::kFree || owner == ThinLock::kInflated) continue;
+        const koda::ThreadId owner = thinLockOwner(lock);
+        if (owner == 0) continue;
         const void* key = thinLocks.handleOf(lock);
         const auto contended = std::ranges::find(states, key, &MonitorState::key);
         if (contended == states.end()) {

@@ -9,11 +9,16 @@
 #include "monitor.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <limits>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "exceptions.h"
 #include "koda/memory.h"
+#include "koda/semaphores.h"
 #include "panic.h"
 #include "threads/monitor_cache.h"
 #include "threads/monitor_md.h"
@@ -28,6 +33,44 @@ constexpr uint32_t kLongestContentionSlice = 1024;  // milliseconds
 // The id that no lock ever holds.
 constexpr uint16_t kNoId = ThinLock::kInflated - 1;
 
+// A thin lock names its owner by a number of its own, since thread ids are given again: no two living threads have
+// the same number, and one that ends holding a thin lock keeps its number for good, so that no later thread passes
+// for the owner of that lock.
+class LockerIds {
+  public:
+    uint16_t take(koda::ThreadId thread) {
+        std::scoped_lock guard(lock_);
+        uint16_t id = next_;
+        if (free_.empty()) {
+            sysAssert(next_ < kNoId);
+            ++next_;
+        } else {
+            id = free_.back();
+            free_.pop_back();
+        }
+        threads_[id] = thread;
+        return id;
+    }
+
+    void giveBack(uint16_t id) {
+        std::scoped_lock guard(lock_);
+        free_.push_back(id);
+    }
+
+    koda::ThreadId threadOf(uint16_t id) const { return threads_[id].load(std::memory_order_relaxed); }
+
+  private:
+    koda::Mutex lock_;
+    uint16_t next_ = ThinLock::kFree + 1;  // Guarded by lock_.
+    std::vector<uint16_t> free_;           // Guarded by lock_.
+    std::array<std::atomic<koda::ThreadId>, kNoId> threads_{};
+};
+
+LockerIds& lockerIds() {
+    static LockerIds* ids = new LockerIds;  // daemon threads still lock while the process exits
+    return *ids;
+}
+
 struct Locker {
     uint16_t id = kNoId;  // until the thread first enters a monitor
     int32_t thinLocksHeld = 0;
@@ -35,10 +78,19 @@ struct Locker {
 
 constinit thread_local Locker locker;
 
+// Made at a thread's first monitor, so that its end gives its id back.
+struct LockerEnd {
+    ~LockerEnd() {
+        if (locker.thinLocksHeld == 0) lockerIds().giveBack(locker.id);
+        locker.id = kNoId;  // a monitor entered after this takes an id that it never gives back
+    }
+};
+
+thread_local LockerEnd lockerEnd;
+
 void learnOwnId() {
-    const koda::ThreadId id = koda::currentThreadId();
-    sysAssert(id < kNoId);
-    locker.id = static_cast<uint16_t>(id);
+    locker.id = lockerIds().take(koda::currentThreadId());
+    [[maybe_unused]] const LockerEnd& end = lockerEnd;
 }
 
 void raiseNotOwner(const char* detail) { SignalError(nullptr, "java/lang/InternalException", detail); }
@@ -54,8 +106,7 @@ inline ThinLock* ownThinLock(const void* key) {
 // The thread that holds the key's thin lock, or 0.
 koda::ThreadId thinOwner(const void* key) {
     const ThinLock* lock = thinLocks.find(key);
-    const uint16_t owner = lock ? lock->owner.load(std::memory_order_relaxed) : ThinLock::kFree;
-    return owner == ThinLock::kInflated ? 0 : owner;
+    return lock ? thinLockOwner(*lock) : 0;
 }
 
 inline bool tryEnterThin(ThinLock& lock) {
@@ -188,6 +239,11 @@ void releaseIfOwned(monitor_t* monitor, void* thread) {
 }
 
 }  // namespace
+
+koda::ThreadId thinLockOwner(const ThinLock& lock) {
+    const uint16_t owner = lock.owner.load(std::memory_order_relaxed);
+    return owner == ThinLock::kFree || owner == ThinLock::kInflated ? 0 : lockerIds().threadOf(owner);
+}
 
 void initThinLocks(std::span<const Handle> handles) {
     auto* locks = static_cast<ThinLock*>(koda::allocatePages(handles.size() * sizeof(ThinLock)));

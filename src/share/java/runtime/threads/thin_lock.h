@@ -4,13 +4,14 @@
 #include <atomic>
 #include <span>
 
+#include "koda/threads.h"
 #include "oobj.h"
 
 struct ThinLock {
     static constexpr uint16_t kFree = 0;
     static constexpr uint16_t kInflated = UINT16_MAX;  // the monitor cache has the monitor
 
-    std::atomic<uint16_t> owner;  // one of these, or a thread id
+    std::atomic<uint16_t> owner;  // one of these, or the owner's number among the threads that lock
     uint8_t reentries;            // touched by the owner only
     std::atomic<bool> contended;  // a thread waits for the lock to be inflated
 };
@@ -32,3 +33,6 @@ struct ThinLockTable {
 inline constinit ThinLockTable thinLocks;
 
 void initThinLocks(std::span<const Handle> handles);
+
+// The id of the thread that holds the lock, or 0.
+koda::ThreadId thinLockOwner(const ThinLock& lock);
