@@ -57,13 +57,21 @@ class LockerIds {
         free_.push_back(id);
     }
 
+    // The number stays with the locks that its thread held, whose owner the reports then know no longer.
+    void keep(uint16_t id) { threads_[id] = koda::kNoThread; }
+
+    // For reports. A thread may see the number in a lock before it sees whose it is, and then sees kNoThread: the lock
+    // is held all the same.
     koda::ThreadId threadOf(uint16_t id) const { return threads_[id].load(std::memory_order_relaxed); }
 
   private:
+    LockerIds() { std::ranges::fill(threads_, koda::kNoThread); }
+    friend LockerIds& lockerIds();
+
     koda::Mutex lock_;
     uint16_t next_ = ThinLock::kFree + 1;  // Guarded by lock_.
     std::vector<uint16_t> free_;           // Guarded by lock_.
-    std::array<std::atomic<koda::ThreadId>, kNoId> threads_{};
+    std::array<std::atomic<koda::ThreadId>, kNoId> threads_;
 };
 
 LockerIds& lockerIds() {
@@ -81,7 +89,11 @@ constinit thread_local Locker locker;
 // Made at a thread's first monitor, so that its end gives its id back.
 struct LockerEnd {
     ~LockerEnd() {
-        if (locker.thinLocksHeld == 0) lockerIds().giveBack(locker.id);
+        if (locker.thinLocksHeld == 0) {
+            lockerIds().giveBack(locker.id);
+        } else {
+            lockerIds().keep(locker.id);
+        }
         locker.id = kNoId;  // a monitor entered after this takes an id that it never gives back
     }
 };
