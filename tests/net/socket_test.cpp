@@ -160,11 +160,19 @@ TEST(Socket, IsClosedUnderTheCallsOfOtherThreads) {
 }
 
 TEST(Socket, GivesUpAConnectAtItsTimeLimit) {
-    // A listener whose backlog is full answers no more.
+    // A listener whose backlog is full answers no more. The streams made before keep no number that is closed.
     expectSocketSteps({{R"(push 0 call listen
-                           try { for i 0 20 { call stream dup put near get listener call connect } }
-                           catch UnknownHostException { println Object get near get Socket.s println int })",
-                        "net.UnknownHostException: connect timeout|-1"}},
+                           try {
+                               for i 0 20 {
+                                   call stream dup put near dup call Socket.getInputStream pop
+                                   dup call Socket.getOutputStream pop get listener call connect
+                               }
+                           } catch UnknownHostException {
+                               println Object get near get Socket.s println int
+                               get near call Socket.getInputStream get SocketInputStream.fd println int
+                               get near call Socket.getOutputStream get SocketOutputStream.fd println int
+                           })",
+                        "net.UnknownHostException: connect timeout|-1|-1|-1"}},
                       {.environment = {"JAVA_CONNECT_TIMEOUT= + 1 "}});
 }
 

@@ -16,12 +16,15 @@ struct Classnet_InetAddress {
 };
 HandleTo(net_InetAddress);
 
+struct Hnet_SocketInputStream;
+struct Hnet_SocketOutputStream;
+
 struct Classnet_Socket {
     int32_t s;
     Ptr32<Hnet_InetAddress> address;
     int32_t port;
-    Ptr32<Handle> inputStream;
-    Ptr32<Handle> outputStream;
+    Ptr32<Hnet_SocketInputStream> inputStream;
+    Ptr32<Hnet_SocketOutputStream> outputStream;
 };
 HandleTo(net_Socket);
 

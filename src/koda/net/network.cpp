@@ -148,11 +148,18 @@ int pendingError(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 ? koda::socketError(error) : lastError();
 }
 
+// As Socket.close does: the streams, once made, hold the number too, which another socket or file may take next.
+void closeSocket(Hnet_Socket* socket) {
+    if (Hnet_SocketInputStream* in = unhand(socket)->inputStream) unhand(in)->fd = -1;
+    if (Hnet_SocketOutputStream* out = unhand(socket)->outputStream) unhand(out)->fd = -1;
+    koda::closeField(&unhand(socket)->s);
+}
+
 void finishConnect(Hnet_Socket* socket, const DescriptorUse& fd) {
     Wait wait = waitFor(fd, POLLOUT, int64_t{connecttimeout} * 1000);
     if (wait.error) return SignalError(nullptr, kSocketException, "select");
     if (wait.timedOut) {
-        koda::closeField(&unhand(socket)->s);
+        closeSocket(socket);
         return SignalError(nullptr, kUnknownHost, "connect timeout");
     }
     if (int error = pendingError(fd.get())) return raiseConnectError(error);
