@@ -3,12 +3,12 @@
 #include "koda/descriptors.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
+#include <unordered_map>
+#include <utility>
 
 #include "host.h"
 #include "koda/files.h"
@@ -16,43 +16,29 @@
 namespace koda {
 namespace {
 
+// How long a wait looks before it looks again whether the descriptor is being closed. A socket's wait ends at once,
+// since the close shuts the socket down.
+constexpr int kWaitSlice = 100;  // milliseconds
+
 struct Record {
     uint32_t uses = 0;
     bool closing = false;
-    int wake = -1;  // a counter that the close posts, made for the first call that waits
 };
 
+// Only the descriptors on which a call is under way have a record, whatever their numbers.
 class Table {
   public:
     std::mutex lock;
+    std::unordered_map<int, Record> records;  // Guarded by lock.
 
-    // Guarded by lock, as are the records.
-    Record& operator[](int descriptor) {
-        const auto index = static_cast<size_t>(descriptor);
-        if (index >= records_.size()) records_.resize(std::max(index + 1, 2 * records_.size()));
-        return records_[index];
+    bool isClosing(int descriptor) {
+        const std::lock_guard hold(lock);
+        const auto found = records.find(descriptor);
+        return found != records.end() && found->second.closing;
     }
-    Record* find(int descriptor) {
-        const auto index = static_cast<size_t>(descriptor);
-        return index < records_.size() ? &records_[index] : nullptr;
-    }
-
-  private:
-    std::vector<Record> records_;  // by number
 };
 
 Table& table() { return theOnly<Table>(); }
-
-void wakeCalls(int descriptor, Record& record) {
-    const int error = errno;
-    record.closing = true;
-    const uint64_t once = 1;
-    if (record.wake >= 0) [[maybe_unused]]
-        ssize_t posted = write(record.wake, &once, sizeof once);
-    // A call inside the system on a socket returns, and the peer learns of the end now.
-    if (descriptor > STDERR_FILENO) shutdown(descriptor, SHUT_RDWR);
-    errno = error;
-}
 
 }  // namespace
 
@@ -61,7 +47,7 @@ DescriptorUse::DescriptorUse(const int32_t* field) : descriptor_(-1) {
     const std::lock_guard hold(table().lock);
     const int descriptor = __atomic_load_n(field, __ATOMIC_RELAXED);
     if (descriptor < 0) return;
-    Record& record = table()[descriptor];
+    Record& record = table().records[descriptor];
     if (record.closing) return;
     ++record.uses;
     descriptor_ = descriptor;
@@ -70,17 +56,16 @@ DescriptorUse::DescriptorUse(const int32_t* field) : descriptor_(-1) {
 DescriptorUse::~DescriptorUse() {
     if (descriptor_ < 0) return;
     const int error = errno;  // the call's, which its caller may still read
-    Descriptor wake;
-    bool wasClosed;
+    bool closing;
     {
         const std::lock_guard hold(table().lock);
-        Record& record = table()[descriptor_];
-        if (--record.uses > 0) return;
-        wake = Descriptor(std::exchange(record.wake, -1));
-        wasClosed = std::exchange(record.closing, false);
+        const auto found = table().records.find(descriptor_);
+        if (--found->second.uses > 0) return;
+        closing = found->second.closing;
+        table().records.erase(found);
     }
-    // Nothing can take the number before it is closed, and the record is fresh for whatever takes it then.
-    if (wasClosed) closeDescriptor(descriptor_);
+    // Nothing can take the number before it is closed, and whatever takes it then finds no record.
+    if (closing) closeDescriptor(descriptor_);
     errno = error;
 }
 
@@ -94,9 +79,14 @@ int closeField(int32_t* field) {
         const std::lock_guard hold(table().lock);
         descriptor = __atomic_exchange_n(field, -1, __ATOMIC_RELAXED);
         if (descriptor < 0) return 0;
-        Record* record = table().find(descriptor);
-        if (record && record->uses > 0) {
-            if (!record->closing) wakeCalls(descriptor, *record);
+        const auto found = table().records.find(descriptor);
+        if (found != table().records.end() && found->second.uses > 0) {
+            if (!std::exchange(found->second.closing, true) && descriptor > STDERR_FILENO) {
+                // A call inside the system on a socket returns, and the peer learns of the end now.
+                const int error = errno;
+                shutdown(descriptor, SHUT_RDWR);
+                errno = error;
+            }
             return 0;
         }
     }
@@ -105,19 +95,15 @@ int closeField(int32_t* field) {
 
 int waitForDescriptor(int descriptor, short events, int milliseconds) {
     if (descriptor < 0) return POLLNVAL;
-    int wake = -1;
-    {
-        const std::lock_guard hold(table().lock);
-        Record* record = table().find(descriptor);
-        if (record && record->closing) return POLLNVAL;
-        // Where no counter can be made, the caller's next wait sees the close.
-        if (record && record->uses > 0 && record->wake < 0) record->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (record && record->uses > 0) wake = record->wake;
+    for (int left = milliseconds;;) {
+        if (table().isClosing(descriptor)) return POLLNVAL;
+        const int slice = left < 0 ? kWaitSlice : std::min(left, kWaitSlice);
+        pollfd request{descriptor, events, 0};
+        const int ready = poll(&request, 1, slice);
+        if (ready < 0) return -1;
+        if (ready > 0) return table().isClosing(descriptor) ? POLLNVAL : request.revents;
+        if (left >= 0 && (left -= slice) <= 0) return 0;
     }
-    pollfd requests[] = {{descriptor, events, 0}, {wake, POLLIN, 0}};
-    const int ready = poll(requests, wake >= 0 ? 2 : 1, milliseconds);
-    if (ready < 0) return -1;
-    return requests[1].revents ? POLLNVAL : requests[0].revents;
 }
 
 }  // namespace koda

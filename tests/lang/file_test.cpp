@@ -96,6 +96,9 @@ TEST(FileInputStream, ReadsSkipsAndCloses) {
             {openInput("missing") + "pop", "IOException: missing"},
             {"new FileInputStream push null call FileInputStream.<init>(String)", "NullPointerException"},
             {"new FileInputStream push -1 call FileInputStream.<init>(int)", "IOException: invalid file descriptor"},
+            // A number that no table of descriptors could hold is only one more that is not open.
+            {"new FileInputStream dup push 0x7FFFFFFF call FileInputStream.<init>(int) call InputStream.read pop",
+             "IOException: read error"},
         },
         {.members = "static FileInputStream in  static byte[] buffer", .vm = {.directory = dir.path()}});
 }

@@ -3,7 +3,8 @@
 // Invariant: a descriptor stays open while a call on it is under way, so that its number is never given to another
 // file or connection under that call. A use reads the field and counts itself on the descriptor's record in one step,
 // under the table's lock; a close swaps -1 into the field under the same lock, marks the record closed and wakes the
-// calls that wait on it, and the last use to end gives the number back to the system.
+// calls that wait on it (a socket's at once, by shutting it down; any other's wait looks every tenth of a second), and
+// the last use to end gives the number back to the system.
 #pragma once
 
 #include <cstdint>
