@@ -221,7 +221,7 @@ const char* const kLibraryClass = R"(
 std::string kasmVerdict(const test::ScratchDir& dir, const std::vector<uint8_t>& image) {
     const std::string path = dir.write("Mutant.class", {reinterpret_cast<const char*>(image.data()), image.size()});
     try {
-        kasm::readClassFiles(path);
+        kasm::readLibrary(path);
         return "accepted";
     } catch (const kasm::Error& error) {
         return error.what();
@@ -300,6 +300,29 @@ TEST(Kasm, SaysWhatIsWrongWithALibraryClass) {
         EXPECT_EQ(kasmOutput(dir, {"-I", "L.class", "Mine.kasm"}),
                   "[status 1]\n[err]\nL.class: " + fault.complaint + "\n")
             << fault.text;
+    }
+}
+
+// Of several libraries that declare a class, the first on the command line counts, whether text or class files.
+TEST(Kasm, TakesAClassFromTheFirstLibraryThatDeclaresIt) {
+    const test::ScratchDir dir;
+    for (const std::string kept : {"first", "second"}) {
+        const std::string text = "class lib/Shared { static int " + kept + " }";
+        dir.write(kept + ".kasm", text);
+        test::assembleInto(dir / kept, text);
+        dir.write("Uses" + kept + ".kasm", "class Uses" + kept + " { static void f() { get Shared." + kept + " } }");
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {".kasm", "/lib/Shared.class"},
+        {"/lib/Shared.class", ".kasm"},
+        {".kasm", ".kasm"},
+        {"", ""},  // directories of class files
+    };
+    for (const auto& [firstForm, secondForm] : cases) {
+        EXPECT_EQ(kasmOutput(dir, {"-I", "first" + firstForm, "-I", "second" + secondForm, "Usesfirst.kasm"}), "")
+            << firstForm << " before " << secondForm;
+        EXPECT_EQ(kasmOutput(dir, {"-I", "second" + secondForm, "-I", "first" + firstForm, "Usessecond.kasm"}), "")
+            << secondForm << " before " << firstForm;
     }
 }
 

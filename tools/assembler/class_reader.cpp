@@ -4,7 +4,6 @@
 // against a class that can never be loaded. Bytes after the last attribute, which the machine ignores, are refused as
 // well: they mean a damaged file.
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <span>
 #include <utility>
@@ -13,8 +12,6 @@
 
 namespace kasm {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kLoadedMajorVersion = 45;
 constexpr int kMaxArgumentWords = UINT8_MAX;
@@ -282,6 +279,8 @@ class ClassReader {
     std::vector<Entry> pool_;
 };
 
+}  // namespace
+
 ClassDecl readClassFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
@@ -290,21 +289,6 @@ ClassDecl readClassFile(const std::string& path) {
         throw Error("cannot read " + path);
     }
     return ClassReader(path, std::move(bytes)).read();
-}
-
-}  // namespace
-
-Library readClassFiles(const std::string& path) {
-    Library classes;
-    const auto add = [&](const fs::path& file) { classes.push_back(std::make_shared<ClassDecl>(readClassFile(file))); };
-    if (!fs::is_directory(path)) {
-        add(path);
-        return classes;
-    }
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
-        if (entry.path().extension() == ".class") add(entry.path());
-    }
-    return classes;
 }
 
 }  // namespace kasm
