@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "classes.h"
 #include "support/programs.h"
 
 namespace {
@@ -22,6 +23,12 @@ std::string hexOfClass(const std::string& text) { return hex(test::assembleClass
 std::string packed(std::string text) {
     std::erase(text, ' ');
     return text;
+}
+
+std::string kasmOutput(const test::ScratchDir& dir, const test::Strings& arguments) {
+    test::Strings command = {test::programPath("kasm")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return test::outputOf(test::run({command, {}, "", dir.path()}));
 }
 
 std::string complaintAbout(const std::string& text) {
@@ -192,6 +199,131 @@ TEST(Kasm, TakesALibraryFromItsClassFiles) {
     EXPECT_EQ(
         test::outputOf(test::run({{test::programPath("kasm"), "-I", "cut.class", "Mine.kasm"}, {}, "", dir.path()})),
         "[status 1]\n[err]\ncut.class: is cut short\n");
+}
+
+// A library class, with an instance of each attribute that the machine checks.
+const char* const kLibraryClass = R"(
+    public class lib/All extends Thread implements Runnable {
+        const i = 7  const f = 1.5f  const l = 2L  const d = 0.25  const s = "text"
+        source "All.kasm"
+        static final int I = #i  static final float F = #f  static final long L = #l  static final double D = #d
+        static final String S = #s
+        int plain with "ConstantValue" 1 2 3
+        long sum(int a, long b) with "Other" 9 {
+            variables
+            from: line 10 iconst_0 pop to: lconst_1 lreturn
+            caught: athrow
+            handler any from to caught
+        }
+        static native void outside(int[][] a, double b)
+    })";
+
+std::string kasmVerdict(const test::ScratchDir& dir, const std::vector<uint8_t>& image) {
+    const std::string path = dir.write("Mutant.class", {reinterpret_cast<const char*>(image.data()), image.size()});
+    try {
+        kasm::readLibrary(path);
+        return "accepted";
+    } catch (const kasm::Error& error) {
+        return error.what();
+    }
+}
+
+std::string machineVerdict(const std::vector<uint8_t>& image) {
+    ClassClass* cb = allocateClass();
+    const char* reason = nullptr;
+    const bool accepted = createInternalClass(image.data(), image.data() + image.size(), cb, &reason);
+    FreeClass(cb);
+    return accepted ? "accepted" : reason;
+}
+
+// Whatever byte is wrong, a library class is refused where the machine's reader refuses it, and only there: a class
+// that could never be loaded declares nothing. Bytes after the end, which the machine ignores, are refused too.
+TEST(Kasm, RefusesALibraryClassExactlyWhereTheMachineDoes) {
+    const test::ScratchDir dir;
+    const std::vector<uint8_t> good = test::assembleClass(kLibraryClass);
+    std::vector<std::vector<uint8_t>> mutants;
+    for (size_t length = 0; length <= good.size(); ++length) mutants.emplace_back(good.begin(), good.begin() + length);
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (const uint8_t value : {uint8_t{0}, uint8_t{0xFF}, uint8_t(good[at] + 1), uint8_t(good[at] - 1)}) {
+            mutants.push_back(good);
+            mutants.back()[at] = value;
+        }
+    }
+    size_t refused = 0;
+    for (const std::vector<uint8_t>& mutant : mutants) {
+        const std::string kasm = kasmVerdict(dir, mutant);
+        const std::string machine = machineVerdict(mutant);
+        refused += kasm != "accepted";
+        if (kasm == dir / "Mutant.class: has bytes after its end" && machine == "accepted") continue;
+        ASSERT_EQ(kasm == "accepted", machine == "accepted") << kasm << " / " << machine << " / " << hex(mutant);
+    }
+    EXPECT_GT(refused, mutants.size() / 2);
+    EXPECT_EQ(kasmVerdict(dir, good), "accepted");
+}
+
+TEST(Kasm, SaysWhatIsWrongWithALibraryClass) {
+    struct Case {
+        std::string text;
+        size_t cut = 0;
+        std::string_view extra = "";
+        std::string complaint;
+    };
+    const std::string good = "class L { int f() { line 1 push 1 ireturn } source \"L.kasm\" }";
+    const Case cases[] = {
+        {good, 1, "", "is cut short"},
+        {good, 2, "", "is cut short"},
+        {good, 0, {"\0", 1}, "has bytes after its end"},
+        {"class L { version 46 3 }", 0, "", "has major version 46, not 45"},
+        {"class L extends L {}", 0, "", "names itself as its superclass"},
+        {"class L { attribute \"SourceFile\" }", 0, "", "the SourceFile attribute of the class is 0 bytes long, not 2"},
+        {"class L { static int x with \"ConstantValue\" }", 0, "",
+         "the ConstantValue attribute of field x:I is 0 bytes long, not 2"},
+        {"class L { const k = 1  static long x = #k }", 0, "", "field x:J has a constant of another type"},
+        {"class L { void f() with \"Code\" }", 0, "", "the Code attribute of method f()V is shorter than its contents"},
+        {"class L { void f() with \"Code\" 0 0 0 0 0 0 0 0 0 }", 0, "",
+         "the Code attribute of method f()V is longer than its contents"},
+        {"class L { void f() { attribute \"LineNumberTable\" 0 1 } }", 0, "",
+         "the LineNumberTable attribute of the Code of method f()V is shorter than its contents"},
+        {"class L { void f() { attribute \"LocalVariableTable\" 0 0 0 } }", 0, "",
+         "the LocalVariableTable attribute of the Code of method f()V is longer than its contents"},
+        {"class L { static native \"(I\" f }", 0, "", "method f has the illegal signature (I"},
+        {"class L { static native \"(" + std::string(128, 'J') + ")V\" f }", 0, "",
+         "method f has the illegal signature (" + std::string(128, 'J') + ")V"},
+    };
+    const test::ScratchDir dir;
+    dir.write("Mine.kasm", "class Mine extends \"java/lang/Object\" {}");
+    for (const Case& fault : cases) {
+        std::vector<uint8_t> image = test::assembleClass(fault.text);
+        image.resize(image.size() - fault.cut);
+        image.insert(image.end(), fault.extra.begin(), fault.extra.end());
+        dir.write("L.class", {reinterpret_cast<const char*>(image.data()), image.size()});
+        EXPECT_EQ(kasmOutput(dir, {"-I", "L.class", "Mine.kasm"}),
+                  "[status 1]\n[err]\nL.class: " + fault.complaint + "\n")
+            << fault.text;
+    }
+}
+
+// Of several libraries that declare a class, the first on the command line counts, whether text or class files.
+TEST(Kasm, TakesAClassFromTheFirstLibraryThatDeclaresIt) {
+    const test::ScratchDir dir;
+    for (const std::string kept : {"first", "second"}) {
+        const std::string text = "class lib/Shared { static int " + kept + " }";
+        dir.write(kept + ".kasm", text);
+        test::assembleInto(dir / kept, text);
+        dir.write("Uses" + kept + ".kasm", "class Uses" + kept + " { static void f() { get Shared." + kept + " } }");
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {".kasm", "/lib/Shared.class"},
+        {"/lib/Shared.class", ".kasm"},
+        {".kasm", ".kasm"},
+        {"", ""},  // directories of class files
+    };
+    for (const auto& [firstForm, secondForm] : cases) {
+        EXPECT_EQ(kasmOutput(dir, {"-I", "first" + firstForm, "-I", "second" + secondForm, "Usesfirst.kasm"}), "")
+            << firstForm << " before " << secondForm;
+        EXPECT_EQ(kasmOutput(dir, {"-I", "second" + secondForm, "-I", "first" + firstForm, "Usessecond.kasm"}), "")
+            << secondForm << " before " << firstForm;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "body.h"
@@ -57,6 +58,17 @@ Source readSource(const std::string& path) {
     return {path, text.str()};
 }
 
+// The files below a directory that have one of these extensions, in the order of their paths.
+std::vector<std::string> filesBelow(const std::string& directory, std::initializer_list<std::string_view> extensions) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+        const bool wanted = std::ranges::find(extensions, entry.path().extension()) != extensions.end();
+        if (wanted && entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::ranges::sort(files);
+    return files;
+}
+
 }  // namespace
 
 std::vector<ClassFile> assemble(const std::vector<Source>& sources, const Library& library) {
@@ -70,11 +82,25 @@ std::vector<ClassFile> assemble(const std::vector<Source>& sources, const Librar
 std::vector<Source> readSources(const std::string& path) {
     if (!fs::is_directory(path)) return {readSource(path)};
     std::vector<Source> sources;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
-        if (entry.path().extension() == ".kasm") sources.push_back(readSource(entry.path()));
-    }
-    std::ranges::sort(sources, {}, &Source::name);
+    for (const std::string& file : filesBelow(path, {".kasm"})) sources.push_back(readSource(file));
     return sources;
+}
+
+Library readLibrary(const std::string& path) {
+    Library classes;
+    const auto add = [&](const std::string& file) {
+        if (fs::path(file).extension() == ".class") {
+            classes.push_back(std::make_shared<ClassDecl>(readClassFile(file)));
+        } else {
+            std::ranges::move(declare({readSource(file)}), std::back_inserter(classes));
+        }
+    };
+    if (!fs::is_directory(path)) {
+        add(path);
+    } else {
+        for (const std::string& file : filesBelow(path, {".kasm", ".class"})) add(file);
+    }
+    return classes;
 }
 
 void writeClassFile(const std::string& directory, const ClassFile& file) {

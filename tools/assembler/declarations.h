@@ -81,4 +81,7 @@ struct MemberName {
 
 MemberName readMemberName(Cursor& in);
 
+// The declarations of a class file, which must be one that the machine loads.
+ClassDecl readClassFile(const std::string& path);
+
 }  // namespace kasm

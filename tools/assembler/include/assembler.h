@@ -26,7 +26,7 @@ struct Error : std::runtime_error {
 
 struct ClassDecl;
 
-// Classes that the text may refer to by short names.
+// Classes that the text may refer to by short names. Of those that share a name, the first counts.
 using Library = std::vector<std::shared_ptr<const ClassDecl>>;
 
 // A file, or every .kasm file below a directory.
@@ -34,8 +34,9 @@ std::vector<Source> readSources(const std::string& path);
 
 Library declare(const std::vector<Source>& sources);
 
-// The declarations of a class file, or of every class file below a directory.
-Library readClassFiles(const std::string& path);
+// The declarations of a library: a class file (.class), a text (any other file), or every class file and .kasm file
+// below a directory, in the order of their paths.
+Library readLibrary(const std::string& path);
 
 // The classes of these sources, in the order of the text.
 std::vector<ClassFile> assemble(const std::vector<Source>& sources, const Library& library = {});
