@@ -139,7 +139,7 @@ class Dataflow {
     void flowTo(int target, const State& state, Stamp stamp) {
         require(target < std::ssize(entries_), "Falling off the end of the code");
         mergeInto(target, state, stamp);
-        traceSuccessor(target, false, changed_.contains(target));
+        traceSuccessor(target, false, changed_);
     }
 
     // Another thread's exception may arrive on either side of any instruction. So where an <init> in the range changes
@@ -166,7 +166,7 @@ class Dataflow {
             mergeInto(handler.handler, caught, stamp);
             if (!mustCheck && revision == seen) last = {stamp, revision};
         }
-        traceSuccessor(handler.handler, true, changed_.contains(handler.handler));
+        traceSuccessor(handler.handler, true, changed_);
     }
 
     // What follows a jsr depends on the state there, even if the subroutine itself learns nothing new.
