@@ -399,6 +399,25 @@ TEST(CodeVerifier, KeepsForAHandlerEntryWhatDoesNotGrowWithTheRegisters) {
     EXPECT_EQ(bytes[1], bytes[0]);
 }
 
+// A handler's record holds only the registers set before its entry's range begins, so a store to any other brings the
+// handler nothing new, and the entry does not merge it; a store to one that the record holds still reaches it.
+TEST(CodeVerifier, MergesIntoAHandlerOnlyWhatChangesTheRegistersItsRecordHolds) {
+    const auto storing = [](const std::string& name, const std::string& stored, int count) {
+        std::string text = "class " + name + " { static void f() { push null astore held  from:";
+        for (int i = 0; i < count; ++i) {
+            const std::string target = stored.empty() ? "o" + std::to_string(i % 20) : stored;
+            text += " push 1 istore " + target + " push null astore " + target;
+        }
+        return text + " to: return  caught: aload held pop return  handler any from to caught } }\n";
+    };
+    const std::vector<uint64_t> merges =
+        costsToVerify(storing("Few", "", 10) + storing("Many", "", 400), verifierHandlerMerges);
+    EXPECT_GT(merges[0], 0u);
+    EXPECT_EQ(merges[1], merges[0]);
+    EXPECT_EQ(reportOn(defineAll(storing("Held", "held", 1))),
+              expectedReport("VERIFIER ERROR Held.f()V", "Accessing value from uninitialized register 0"));
+}
+
 // The entries that cover an instruction, asked in any order, are those whose ranges hold it. A move along the code
 // passes no more starts and ends of ranges than lie between the two instructions, and a move back no more than there
 // are entries, however far back it goes.
