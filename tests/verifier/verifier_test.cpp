@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <latch>
+#include <random>
 #include <regex>
 #include <thread>
 
 #include "harness.h"
 #include "support/programs.h"
+#include "verifier/coverage.h"
 #include "verifier/verify.h"
 
 namespace {
@@ -395,6 +397,60 @@ TEST(CodeVerifier, KeepsForAHandlerEntryWhatDoesNotGrowWithTheRegisters) {
         costsToVerify(covered("One", 1) + covered("All", UINT8_MAX), verifierHandlerBytes);
     EXPECT_GT(bytes[0], 0u);
     EXPECT_EQ(bytes[1], bytes[0]);
+}
+
+// A handler's record holds only the registers set before its entry's range begins, so a store to any other brings the
+// handler nothing new, and the entry does not merge it; a store to one that the record holds still reaches it.
+TEST(CodeVerifier, MergesIntoAHandlerOnlyWhatChangesTheRegistersItsRecordHolds) {
+    const auto storing = [](const std::string& name, const std::string& stored, int count) {
+        std::string text = "class " + name + " { static void f() { push null astore held  from:";
+        for (int i = 0; i < count; ++i) {
+            const std::string target = stored.empty() ? "o" + std::to_string(i % 20) : stored;
+            text += " push 1 istore " + target + " push null astore " + target;
+        }
+        return text + " to: return  caught: aload held pop return  handler any from to caught } }\n";
+    };
+    const std::vector<uint64_t> merges =
+        costsToVerify(storing("Few", "", 10) + storing("Many", "", 400), verifierHandlerMerges);
+    EXPECT_GT(merges[0], 0u);
+    EXPECT_EQ(merges[1], merges[0]);
+    EXPECT_EQ(reportOn(defineAll(storing("Held", "held", 1))),
+              expectedReport("VERIFIER ERROR Held.f()V", "Accessing value from uninitialized register 0"));
+}
+
+// The entries that cover an instruction, asked in any order, are those whose ranges hold it. A move along the code
+// passes no more starts and ends of ranges than lie between the two instructions, and a move back no more than there
+// are entries, however far back it goes.
+TEST(HandlerCoverage, FollowsTheCodeBackNoDearerThanForwards) {
+    constexpr int kLength = 60;
+    std::mt19937 random(7);
+    const auto below = [&](int bound) { return static_cast<int>(random() % bound); };
+    for (int table = 0; table < 40; ++table) {
+        std::vector<verifier::Handler> handlers(1 + below(150));
+        for (verifier::Handler& handler : handlers) {
+            const int one = below(kLength), other = below(kLength);
+            handler = {std::min(one, other), std::max(one, other), kLength, verifier::kObject};
+        }
+        verifier::Coverage coverage(handlers);
+        for (int ask = 0, at = -1; ask < 200; ++ask) {
+            const int number = ask % 3 ? below(kLength) : std::max(at - 1, 0);
+            const auto between = [&](int bound) {
+                return std::min(at, number) < bound && bound <= std::max(at, number);
+            };
+            uint64_t lying = 0;
+            for (const verifier::Handler& handler : handlers) lying += between(handler.start) + between(handler.end);
+            std::vector<size_t> found, holding;
+            const uint64_t passes = coverage.passes();
+            coverage.forEach(number, [&](size_t entry) { found.push_back(entry); });
+            for (size_t entry = 0; entry < handlers.size(); ++entry) {
+                if (handlers[entry].start <= number && number < handlers[entry].end) holding.push_back(entry);
+            }
+            ASSERT_EQ(found, holding) << "table " << table << ", instruction " << number;
+            const uint64_t bound = number < at ? std::min<uint64_t>(lying, handlers.size()) : lying;
+            EXPECT_LE(coverage.passes() - passes, bound) << "from " << at << " to " << number;
+            at = number;
+        }
+    }
 }
 
 // Classes are verified on several threads, which may all ask about the same line at once.

@@ -12,8 +12,9 @@
 namespace verifier {
 
 // The dataflow asks in the order of the code, pass after pass, so the answer follows it along the code: the entries,
-// sorted once by where their ranges start and where they end, come in and go out as it moves on, and only a move back
-// starts again from the top.
+// sorted once by where their ranges start and where they end, come in and go out as it moves on. A move back takes out
+// what has come in since and brings back what has gone out, or starts again from the top, whichever passes fewer; so
+// no move passes more starts and ends than lie between the two instructions, and none back more than there are entries.
 class Coverage {
   public:
     explicit Coverage(std::span<const Handler> handlers)
@@ -33,6 +34,9 @@ class Coverage {
         }
     }
 
+    // How many times an entry has come in or gone out so far.
+    uint64_t passes() const { return passes_; }
+
     size_t bytes() const {
         return (byStart_.capacity() + byEnd_.capacity()) * sizeof(uint32_t) + holding_.capacity() * sizeof(uint64_t);
     }
@@ -44,22 +48,49 @@ class Coverage {
 
     // An entry comes in once its start is passed and goes out once its end is, both by the time it is asked about.
     void moveTo(int number) {
-        if (number < at_) {
-            std::ranges::fill(holding_, 0);
-            started_ = ended_ = 0;
-        }
+        if (number < at_) moveBack(number);
         at_ = number;
         for (; started_ < byStart_.size() && handlers_[byStart_[started_]].start <= number; ++started_)
-            holding_[byStart_[started_] / kBits] |= uint64_t{1} << byStart_[started_] % kBits;
-        for (; ended_ < byEnd_.size() && handlers_[byEnd_[ended_]].end <= number; ++ended_)
-            holding_[byEnd_[ended_] / kBits] &= ~(uint64_t{1} << byEnd_[ended_] % kBits);
+            enter(byStart_[started_]);
+        for (; ended_ < byEnd_.size() && handlers_[byEnd_[ended_]].end <= number; ++ended_) leave(byEnd_[ended_]);
+    }
+
+    // Leaves started_ and ended_ at or before where the instruction puts them, for moveTo to walk on from.
+    void moveBack(int number) {
+        const size_t started = countUpTo(byStart_, &Handler::start, number);
+        const size_t ended = countUpTo(byEnd_, &Handler::end, number);
+        if (started_ - started + ended_ - ended > started + ended) {
+            std::ranges::fill(holding_, 0);
+            started_ = ended_ = 0;
+            return;
+        }
+        // In the reverse of the order in which moveTo passed them, as an entry whose range is empty needs.
+        while (ended_ > ended) enter(byEnd_[--ended_]);
+        while (started_ > started) leave(byStart_[--started_]);
+    }
+
+    // How many of the sorted entries have the bound at or before the instruction.
+    size_t countUpTo(const std::vector<uint32_t>& sorted, int Handler::*bound, int number) const {
+        const auto at = [this, bound](uint32_t entry) { return handlers_[entry].*bound; };
+        return std::ranges::upper_bound(sorted, number, {}, at) - sorted.begin();
+    }
+
+    void enter(uint32_t entry) {
+        holding_[entry / kBits] |= uint64_t{1} << entry % kBits;
+        ++passes_;
+    }
+
+    void leave(uint32_t entry) {
+        holding_[entry / kBits] &= ~(uint64_t{1} << entry % kBits);
+        ++passes_;
     }
 
     std::span<const Handler> handlers_;
     std::vector<uint32_t> byStart_, byEnd_;  // entries
     std::vector<uint64_t> holding_;          // a bit for each entry whose range holds instruction at_
     size_t started_ = 0, ended_ = 0;         // how many of byStart_ and byEnd_ have been passed
-    int at_ = 0;
+    int at_ = -1;                            // the instruction asked about last; none at first
+    uint64_t passes_ = 0;
 };
 
 }  // namespace verifier

@@ -27,6 +27,7 @@ bool hasUninitialized(std::span<const Type> words) { return std::ranges::any_of(
 
 std::atomic<uint64_t> wordsJoined;
 std::atomic<uint64_t> handlerBytes;
+std::atomic<uint64_t> handlerMerges;
 
 // Names the registers of a state, with whether its object is constructed: all that it brings to a handler besides the
 // stack. States with the same stamp hold the same there; those with different stamps may still do so.
@@ -46,6 +47,7 @@ class Dataflow {
 
     ~Dataflow() {
         handlerBytes.fetch_add(coverage_.bytes() + caught_.capacity() * sizeof(Caught), std::memory_order_relaxed);
+        handlerMerges.fetch_add(handlerMerges_, std::memory_order_relaxed);
     }
 
     void run() {
@@ -68,19 +70,39 @@ class Dataflow {
         std::set<int> returns;
     };
 
+    // A state with its stamp, and the stamp of another state that agrees with it on whether the object is constructed
+    // and on its first registers.
+    struct Stamped {
+        const State& state;
+        Stamp stamp;
+        Stamp like = 0;          // none
+        size_t sharedBelow = 0;  // how many registers they share
+    };
+
     // What a handler entry last brought to its handler without changing the record there. The entry's stack is always
     // the same, and merging the same again would change nothing again; so until the record changes, a state with this
-    // stamp is passed over.
+    // stamp is passed over, and so is one that differs from it only beyond the registers that the record holds, which
+    // a merge does not read.
     struct Caught {
         Stamp brought = 0;               // at first, none
         uint64_t revision = UINT64_MAX;  // of the record then; at first, none
 
-        bool covers(Stamp stamp, uint64_t now) const { return brought == stamp && revision == now; }
+        bool covers(const Stamped& state, uint64_t now, const std::optional<State>& record) const {
+            if (revision != now) return false;  // and where it is the same, there is a record
+            return brought == state.stamp ||
+                   (state.like != 0 && brought == state.like && state.sharedBelow >= record->registers.size());
+        }
     };
 
-    struct Stamped {
-        const State& state;
-        Stamp stamp;
+    // A state on its way to an instruction. What a handler catches has its own stack and another state's registers.
+    struct Arriving {
+        std::span<const Type> stack;
+        std::span<const Type> registers;
+        bool constructed;
+
+        Arriving(const State& state) : stack(state.stack), registers(state.registers), constructed(state.constructed) {}
+        Arriving(std::span<const Type> stack, std::span<const Type> registers, bool constructed)
+            : stack(stack), registers(registers), constructed(constructed) {}
     };
 
     State initialState() const {
@@ -113,21 +135,32 @@ class Dataflow {
         } else if (std::ranges::any_of(instruction.targets, [number](int target) { return target <= number; })) {
             requireInitialized(after, "Uninitialized object on backward branch");
         }
-        const Stamp afterStamp = holdsTheSame(after, before) ? beforeStamp : newStamp();
+        const size_t shared = sharedRegisters(before, after);
+        const Stamp afterStamp = shared == kAll ? beforeStamp : newStamp();
         if (fallsThrough(instruction.opcode)) flowTo(number + 1, after, afterStamp);
         for (int target : instruction.targets) flowTo(target, after, afterStamp);
         if (instruction.opcode == opc_jsr) enterSubroutine(number, instruction.operand);
         if (instruction.opcode == opc_ret) leaveSubroutine(number, after);
-        coverage_.forEach(number, [&](size_t entry) {
-            flowToHandler(number, method_.handlers[entry], caught_[entry], {before, beforeStamp}, {after, afterStamp});
-        });
+        const Stamped arriving[] = {{before, beforeStamp}, {after, afterStamp, beforeStamp, shared}};
+        coverage_.forEach(
+            number, [&](size_t entry) { flowToHandler(number, method_.handlers[entry], caught_[entry], arriving); });
         traceResult(types_, after);
     }
 
     Stamp newStamp() { return ++lastStamp_; }
 
-    static bool holdsTheSame(const State& one, const State& other) {
-        return one.registers == other.registers && one.constructed == other.constructed;
+    static bool holdsTheSame(const State& one, Arriving other) {
+        return std::ranges::equal(one.registers, other.registers) && one.constructed == other.constructed;
+    }
+
+    static constexpr size_t kAll = SIZE_MAX;
+
+    // How many registers, from the first, two states hold the same, if they agree on whether the object is
+    // constructed; kAll when they hold the same.
+    static size_t sharedRegisters(const State& one, const State& other) {
+        if (one.constructed != other.constructed) return 0;
+        if (holdsTheSame(one, other)) return kAll;
+        return std::ranges::mismatch(one.registers, other.registers).in1 - one.registers.begin();
     }
 
     void requireInitialized(State& state, const char* complaint) const {
@@ -139,34 +172,57 @@ class Dataflow {
     void flowTo(int target, const State& state, Stamp stamp) {
         require(target < std::ssize(entries_), "Falling off the end of the code");
         mergeInto(target, state, stamp);
-        traceSuccessor(target, false, changed_.contains(target));
+        traceSuccessor(target, false, changed_);
     }
 
     // Another thread's exception may arrive on either side of any instruction. So where an <init> in the range changes
     // a register, the handler finds it bogus; and a constructor whose own <init> call is in the range cannot return
-    // from the handler. Most instructions leave the registers as they found them, and those that the entry brought last
-    // are not merged again, unless the handler lies before the instruction, where every state is checked.
-    void flowToHandler(int number, const Handler& handler, Caught& last, Stamped before, Stamped after) {
+    // from the handler.
+    void flowToHandler(int number, const Handler& handler, Caught& last, std::span<const Stamped, 2> arriving) {
         require(method_.mb.maxstack >= 1, kStackTooLarge);
-        const bool mustCheck = handler.handler <= number;
-        const uint64_t& revision = revisions_[handler.handler];
-        for (auto [state, stamp] : {before, after}) {
-            if (!mustCheck && last.covers(stamp, revision)) continue;
-            State caught{{handler.caught}, state.registers, state.constructed};
-            if (mustCheck) {
-                settle(method_, caught.registers);
-                const auto found = std::ranges::find_if(caught.registers, &Type::isUninitialized);
-                if (found != caught.registers.end()) {
-                    throw Fault{"Uninitialized object in register " + std::to_string(found - caught.registers.begin()) +
-                                " within the range of an earlier handler"};
-                }
-                if (caught.registers != state.registers) stamp = newStamp();
+        for (const Stamped& state : arriving) {
+            if (handler.handler <= number) {
+                catchChecked(handler, state);
+            } else {
+                catchOnce(handler, last, state);
             }
-            const uint64_t seen = revision;
-            mergeInto(handler.handler, caught, stamp);
-            if (!mustCheck && revision == seen) last = {stamp, revision};
         }
-        traceSuccessor(handler.handler, true, changed_.contains(handler.handler));
+        traceSuccessor(handler.handler, true, changed_);
+    }
+
+    // Most instructions leave the registers as they found them, and those that the entry brought last are not merged
+    // again. A merge reads no more registers than the handler's record holds, however many the state has.
+    void catchOnce(const Handler& handler, Caught& last, const Stamped& arriving) {
+        const uint64_t& revision = revisions_[handler.handler];
+        if (last.covers(arriving, revision, entries_[handler.handler])) {
+            last.brought = arriving.stamp;
+            return;
+        }
+        const uint64_t seen = revision;
+        catchInto(handler, arriving.state.registers, arriving.state.constructed, arriving.stamp);
+        if (revision == seen) last = {arriving.stamp, revision};
+    }
+
+    // A handler before the instruction may run again what made an object, so every state that reaches it is checked.
+    void catchChecked(const Handler& handler, const Stamped& arriving) {
+        const State& state = arriving.state;
+        if (!hasUninitialized(state.registers)) {
+            catchInto(handler, state.registers, state.constructed, arriving.stamp);
+            return;
+        }
+        std::vector<Type> registers = state.registers;
+        settle(method_, registers);
+        const auto found = std::ranges::find_if(registers, &Type::isUninitialized);
+        if (found != registers.end()) {
+            throw Fault{"Uninitialized object in register " + std::to_string(found - registers.begin()) +
+                        " within the range of an earlier handler"};
+        }
+        catchInto(handler, registers, state.constructed, registers == state.registers ? arriving.stamp : newStamp());
+    }
+
+    void catchInto(const Handler& handler, std::span<const Type> registers, bool constructed, Stamp stamp) {
+        ++handlerMerges_;
+        mergeInto(handler.handler, {std::span(&handler.caught, 1), registers, constructed}, stamp);
     }
 
     // What follows a jsr depends on the state there, even if the subroutine itself learns nothing new.
@@ -193,10 +249,12 @@ class Dataflow {
 
     // A record whose registers change takes the incoming stamp when it now holds what the incoming state does, as where
     // a loop brings wider types along a line of instructions, so that the line shares a stamp again.
-    void mergeInto(int target, const State& incoming, Stamp stamp) {
+    void mergeInto(int target, Arriving incoming, Stamp stamp) {
         std::optional<State>& recorded = entries_[target];
         if (!recorded) {
-            recorded = incoming;
+            recorded = State{{incoming.stack.begin(), incoming.stack.end()},
+                             {incoming.registers.begin(), incoming.registers.end()},
+                             incoming.constructed};
             stamps_[target] = stamp;
         } else {
             const Change change = mergeRecorded(*recorded, incoming);
@@ -212,7 +270,7 @@ class Dataflow {
         bool registers = false;  // or whether the object is constructed
     };
 
-    Change mergeRecorded(State& recorded, const State& incoming) {
+    Change mergeRecorded(State& recorded, Arriving incoming) {
         if (incoming.stack.size() != recorded.stack.size()) {
             throw Fault{"Inconsistent stack height " + std::to_string(incoming.stack.size()) +
                         " != " + std::to_string(recorded.stack.size())};
@@ -236,7 +294,7 @@ class Dataflow {
     }
 
     // These say whether the record has changed.
-    bool mergeWords(const std::vector<Type>& incoming, std::vector<Type>& recorded) {
+    bool mergeWords(std::span<const Type> incoming, std::vector<Type>& recorded) {
         bool changed = false;
         for (size_t i = 0; i < recorded.size(); ++i) {
             if (incoming[i] == recorded[i]) continue;
@@ -248,7 +306,7 @@ class Dataflow {
         return changed;
     }
 
-    bool mergeRegisters(const std::vector<Type>& incoming, std::vector<Type>& recorded) {
+    bool mergeRegisters(std::span<const Type> incoming, std::vector<Type>& recorded) {
         const bool shrinks = incoming.size() < recorded.size();
         if (shrinks) recorded.resize(incoming.size());
         if (!mergeWords(incoming, recorded)) return shrinks;
@@ -267,6 +325,7 @@ class Dataflow {
     std::vector<Caught> caught_;             // by handler entry
     std::set<int> changed_;                  // visited in the order of the code, pass after pass
     std::map<int, Subroutine> subroutines_;  // by first instruction
+    uint64_t handlerMerges_ = 0;
 };
 
 }  // namespace
@@ -277,3 +336,4 @@ void run_dataflow(const Method& method) { Dataflow(method).run(); }
 
 uint64_t verifierJoinedWords() { return verifier::wordsJoined.load(std::memory_order_relaxed); }
 uint64_t verifierHandlerBytes() { return verifier::handlerBytes.load(std::memory_order_relaxed); }
+uint64_t verifierHandlerMerges() { return verifier::handlerMerges.load(std::memory_order_relaxed); }

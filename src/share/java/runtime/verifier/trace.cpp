@@ -51,8 +51,8 @@ void traceText(const char* text) {
     if (verify_verbose) std::fputs(text, stdout);
 }
 
-void traceSuccessor(int target, bool isHandler, bool changed) {
-    if (verify_verbose) std::printf("%d%s%s", target, isHandler ? "*" : "", changed ? "! " : " ");
+void traceSuccessor(int target, bool isHandler, const std::set<int>& changed) {
+    if (verify_verbose) std::printf("%d%s%s", target, isHandler ? "*" : "", changed.contains(target) ? "! " : " ");
 }
 
 void traceResult(const Types& types, const State& after) {

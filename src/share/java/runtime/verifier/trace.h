@@ -2,6 +2,8 @@
 // verify_verbose is set.
 #pragma once
 
+#include <set>
+
 #include "verifier/check_code.h"
 #include "verifier/pool.h"
 
@@ -10,7 +12,8 @@ namespace verifier {
 void traceInstruction(const Types& types, int number, const DecodedInstruction& instruction, const State& before);
 void traceMember(const MemberReference& member);
 void traceText(const char* text);
-void traceSuccessor(int target, bool isHandler, bool changed);
+// A successor, marked when it is still to be visited.
+void traceSuccessor(int target, bool isHandler, const std::set<int>& changed);
 void traceResult(const Types& types, const State& after);
 
 }  // namespace verifier

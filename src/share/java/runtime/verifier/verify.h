@@ -16,3 +16,6 @@ uint64_t verifierJoinedWords();
 // How many bytes the dataflow has kept for the entries of exception tables while it ran, summed over the methods so
 // far; for tests.
 uint64_t verifierHandlerBytes();
+
+// How many states the dataflow has merged into the records of exception handlers, in all classes so far; for tests.
+uint64_t verifierHandlerMerges();
