@@ -48,7 +48,7 @@ class LockerIds {
             id = free_.back();
             free_.pop_back();
         }
-        threads_[id] = thread;
+        threads_[id].store(thread, std::memory_order_relaxed);  // the lock's compare-and-swap publishes it
         return id;
     }
 
@@ -58,20 +58,20 @@ class LockerIds {
     }
 
     // The number stays with the locks that its thread held, whose owner the reports then know no longer.
-    void keep(uint16_t id) { threads_[id] = koda::kNoThread; }
+    void keep(uint16_t id) { threads_[id].store(koda::kNoThread, std::memory_order_relaxed); }
 
-    // For reports. A thread may see the number in a lock before it sees whose it is, and then sees kNoThread: the lock
-    // is held all the same.
-    koda::ThreadId threadOf(uint16_t id) const { return threads_[id].load(std::memory_order_relaxed); }
+    // For reports.
+    static koda::ThreadId threadOf(uint16_t id) { return threads_[id].load(std::memory_order_relaxed); }
 
   private:
-    LockerIds() { std::ranges::fill(threads_, koda::kNoThread); }
+    LockerIds() = default;
     friend LockerIds& lockerIds();
 
     koda::Mutex lock_;
     uint16_t next_ = ThinLock::kFree + 1;  // Guarded by lock_.
     std::vector<uint16_t> free_;           // Guarded by lock_.
-    std::array<std::atomic<koda::ThreadId>, kNoId> threads_;
+    // Zero until its number is first taken, so that start-up leaves the pages untouched.
+    static constinit inline std::array<std::atomic<koda::ThreadId>, kNoId> threads_{};
 };
 
 LockerIds& lockerIds() {
@@ -124,7 +124,7 @@ koda::ThreadId thinOwner(const void* key) {
 inline bool tryEnterThin(ThinLock& lock) {
     uint16_t owner = lock.owner.load(std::memory_order_relaxed);
     if (owner == ThinLock::kFree) [[likely]] {
-        if (!lock.owner.compare_exchange_strong(owner, locker.id, std::memory_order_acquire)) return false;
+        if (!lock.owner.compare_exchange_strong(owner, locker.id, std::memory_order_acq_rel)) return false;
         if (++locker.thinLocksHeld > kMonitorCacheSize) [[unlikely]]
             reportCacheFull();
         return true;
@@ -253,8 +253,8 @@ void releaseIfOwned(monitor_t* monitor, void* thread) {
 }  // namespace
 
 koda::ThreadId thinLockOwner(const ThinLock& lock) {
-    const uint16_t owner = lock.owner.load(std::memory_order_relaxed);
-    return owner == ThinLock::kFree || owner == ThinLock::kInflated ? 0 : lockerIds().threadOf(owner);
+    const uint16_t owner = lock.owner.load(std::memory_order_acquire);
+    return owner == ThinLock::kFree || owner == ThinLock::kInflated ? 0 : LockerIds::threadOf(owner);
 }
 
 void initThinLocks(std::span<const Handle> handles) {
