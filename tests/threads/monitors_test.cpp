@@ -158,7 +158,15 @@ TEST(Monitors, AreReleasedWhenTheirOwnerEnds) {
 }
 
 TEST(Monitors, BelongToNoThreadThatHasTheIdOfTheirEndedOwner) {
-    EXPECT_EQ(outputOf("create Object create Object call Inspector.holdsOfTheNextHostThread println int"), "0\n");
+    const test::Result result = inspect(R"(
+        create Object dup astore held create Object call Inspector.holdsOfTheNextHostThread println int
+        try { load held call exitMonitor } catch InternalException { println Object }
+        push "DumpMonitors" call Inspector.run)");
+    EXPECT_EQ(result.out, "0\njava.lang.InternalException: monitorExit(): current thread not owner\n");
+    EXPECT_THAT(result.err, testing::StartsWith("sysMonitorExit: thread [2] tried to unlock monitor owned by a thread "
+                                                "that has ended\n"));
+    EXPECT_THAT(result.err, ContainsRegex("\n    java.lang.Object[^ ]* .key=0x[0-9a-f]+.:     monitor owner: a thread "
+                                          "that has ended\n"));
 }
 
 // More host threads than the thin locks have numbers for end holding locks, and enter another as they end. Whoever
