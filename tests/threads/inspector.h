@@ -30,6 +30,8 @@ inline const std::string kInspectorClasses = R"(
         static native int releaseAll(Object object)
         static native void restore(Object object, int holds)
         static native int holdsOfTheNextHostThread(Object object, Object other)
+        static native void endHoldingEach(Object[] objects, Object last)
+        static native int holdsOfANewHostThread(Object[] objects)
         static native void createUnstarted(Thread thread, int stackSize)
         static native void validateWithBadTable(Object object)
     }

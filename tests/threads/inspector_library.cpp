@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "alloc.h"
 #include "dll_main.h"
@@ -200,6 +201,53 @@ int32_t Inspector_holdsOfTheNextHostThread(Handle*, Handle* object, Handle* othe
     return holds;
 }
 
+// Enters and leaves a monitor as its thread ends. Made before the thread's first monitor, it ends after the monitors
+// have seen the thread end.
+struct EnterAtEnd {
+    Handle* object = nullptr;
+    ~EnterAtEnd() {
+        if (!object) return;
+        monitorEnter(object);
+        monitorExit(object);
+    }
+};
+
+thread_local EnterAtEnd enterAtEnd;
+
+std::vector<Handle*> handlesIn(HArrayOfObject* array) { return {elementsOf(array).begin(), elementsOf(array).end()}; }
+
+// Host threads, a few at a time, each end holding the monitor of an object of its own, and enter and leave the last
+// object's as they end.
+void Inspector_endHoldingEach(Handle*, HArrayOfObject* array, Handle* last) {
+    constexpr size_t kAtOnce = 8;
+    const std::vector<Handle*> objects = handlesIn(array);
+    BlockingRegion region;
+    std::vector<std::jthread> starters;
+    for (size_t starter = 0; starter < kAtOnce; ++starter) {
+        starters.emplace_back([&, starter] {
+            for (size_t i = starter; i < objects.size(); i += kAtOnce) {
+                std::thread([object = objects[i], last] {
+                    enterAtEnd.object = last;
+                    monitorEnter(object);
+                }).join();
+            }
+        });
+    }
+}
+
+// How many monitors of the objects a new host thread holds, which first enters and leaves the array's own.
+int32_t Inspector_holdsOfANewHostThread(Handle*, HArrayOfObject* array) {
+    const std::vector<Handle*> objects = handlesIn(array);
+    int32_t holds = 0;
+    BlockingRegion region;
+    std::thread([&] {
+        monitorEnter(array);
+        monitorExit(array);
+        for (Handle* object : objects) holds += monitorReleaseAll(object);
+    }).join();
+    return holds;
+}
+
 void announceAndEnd(Hjava_lang_Thread* thread) {
     ExecEnv ee;
     InitializeExecEnv(&ee, thread);
@@ -236,5 +284,7 @@ DEFINE_STUB(Inspector_collectBesideAddresses, kStatic)
 DEFINE_STUB(Inspector_releaseAll, kStatic)
 DEFINE_STUB(Inspector_restore, kStatic)
 DEFINE_STUB(Inspector_holdsOfTheNextHostThread, kStatic)
+DEFINE_STUB(Inspector_endHoldingEach, kStatic)
+DEFINE_STUB(Inspector_holdsOfANewHostThread, kStatic)
 DEFINE_STUB(Inspector_createUnstarted, kStatic)
 DEFINE_STUB(Inspector_validateWithBadTable, kStatic)

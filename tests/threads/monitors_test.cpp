@@ -158,7 +158,39 @@ TEST(Monitors, AreReleasedWhenTheirOwnerEnds) {
 }
 
 TEST(Monitors, BelongToNoThreadThatHasTheIdOfTheirEndedOwner) {
-    EXPECT_EQ(outputOf("create Object create Object call Inspector.holdsOfTheNextHostThread println int"), "0\n");
+    const test::Result result = inspect(R"(
+        create Object dup astore held create Object call Inspector.holdsOfTheNextHostThread println int
+        try { load held call exitMonitor } catch InternalException { println Object }
+        push "DumpMonitors" call Inspector.run)");
+    EXPECT_EQ(result.out, "0\njava.lang.InternalException: monitorExit(): current thread not owner\n");
+    EXPECT_THAT(result.err, testing::StartsWith("sysMonitorExit: thread [2] tried to unlock monitor owned by a thread "
+                                                "that has ended\n"));
+    EXPECT_THAT(result.err, ContainsRegex("\n    java.lang.Object[^ ]* .key=0x[0-9a-f]+.:     monitor owner: a thread "
+                                          "that has ended\n"));
+}
+
+// More host threads than the thin locks have numbers for end holding locks, and enter another as they end. Whoever
+// comes to one of those locks waits as for any held lock, and no later thread passes for its owner.
+TEST(Monitors, StayHeldWhenTheirHostThreadsEndWithThem) {
+    const test::Result result = inspect(R"(
+        push 66000 anewarray Object astore objects
+        for i 0 66000 { load objects load i create Object aastore }
+        load objects create Object call Inspector.endHoldingEach
+        for i 0 2 {
+            create Contender dup load objects load i push 65999 imul aaload put Contender.lock
+            call Threads.startDaemon pop
+        }
+        get Contender.arrived push 2 call Count.await
+        load objects call Inspector.holdsOfANewHostThread println int)",
+                                        R"(
+        class Contender extends Thread {
+            static Count arrived
+            static { create Count put arrived }
+            Object lock
+            public void run() { load this get lock get arrived call Count.add monitorenter println "entered" }
+        })");
+    EXPECT_EQ(result.out, "0\n");
+    EXPECT_EQ(result.err, "");  // had threads gone without numbers, their locks would have filled the monitor cache
 }
 
 TEST(Monitors, TheCacheSaysOnceThatItIsFullAndGrows) {

@@ -207,12 +207,19 @@ int sysMonitorDestroy(sys_mon_t* mon, sys_thread_t*) {
 void sysMonitorDumpInfo(const sys_mon_t* mon) { dumpMonitorState(mon->owner_id, mon->wait_count); }
 
 void reportForeignUnlock(koda::ThreadId owner) {
-    std::fprintf(stderr, "sysMonitorExit: thread [%d] tried to unlock monitor owned by thread [%d]\r\n",
-                 koda::currentThreadId(), owner);
+    if (owner == koda::kNoThread) {
+        std::fprintf(stderr, "sysMonitorExit: thread [%d] tried to unlock monitor owned by a thread that has ended\r\n",
+                     koda::currentThreadId());
+    } else {
+        std::fprintf(stderr, "sysMonitorExit: thread [%d] tried to unlock monitor owned by thread [%d]\r\n",
+                     koda::currentThreadId(), owner);
+    }
 }
 
 void dumpMonitorState(koda::ThreadId owner, int32_t waiters) {
-    if (const Hjava_lang_Thread* thread = owner ? threadObjectOf(owner) : nullptr) {
+    if (owner == koda::kNoThread) {
+        std::fputs("    monitor owner: a thread that has ended\n", stderr);
+    } else if (const Hjava_lang_Thread* thread = owner ? threadObjectOf(owner) : nullptr) {
         std::fprintf(stderr, "    monitor owner: %s\n", Object2CString(thread));
     } else {
         std::fputs("    unowned\n", stderr);

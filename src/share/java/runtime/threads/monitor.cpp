@@ -6,6 +6,9 @@
 //
 // Only the owner writes a thin lock that is taken, and nobody enters a handle's cache entry before its lock is
 // inflated. A thin lock therefore has no waiters, and its owner can take the entry over at any time.
+//
+// A thread that ends holding thin locks leaves them held. They keep its number until the numbers run out, and name
+// kOwnerEnded from then on: whoever comes to them waits, as for any lock that is held.
 #include "monitor.h"
 
 #include <algorithm>
@@ -31,24 +34,28 @@ constexpr uint8_t kMostReentries = std::numeric_limits<uint8_t>::max();
 constexpr uint32_t kLongestContentionSlice = 1024;  // milliseconds
 
 // The id that no lock ever holds.
-constexpr uint16_t kNoId = ThinLock::kInflated - 1;
+constexpr uint16_t kNoId = ThinLock::kOwnerEnded - 1;
 
 // A thin lock names its owner by a number of its own, since thread ids are given again: no two living threads have
-// the same number, and one that ends holding a thin lock keeps its number for good, so that no later thread passes
-// for the owner of that lock.
+// the same number, and one that ends holding thin locks keeps its number while they name it, so that no later thread
+// passes for their owner. When the numbers run out, the locks that name kept numbers come to name no thread at all,
+// which frees those numbers.
 class LockerIds {
   public:
+    // kNoId when every number belongs to a living thread.
     uint16_t take(koda::ThreadId thread) {
         std::scoped_lock guard(lock_);
-        uint16_t id = next_;
         if (free_.empty()) {
-            sysAssert(next_ < kNoId);
-            ++next_;
-        } else {
-            id = free_.back();
-            free_.pop_back();
+            if (next_ < kNoId) {
+                free_.push_back(next_++);
+            } else {
+                reclaimKept();
+            }
         }
-        threads_[id] = thread;
+        if (free_.empty()) return kNoId;
+        const uint16_t id = free_.back();
+        free_.pop_back();
+        threads_[id].store(thread, std::memory_order_relaxed);  // the lock's compare-and-swap publishes it
         return id;
     }
 
@@ -57,21 +64,38 @@ class LockerIds {
         free_.push_back(id);
     }
 
-    // The number stays with the locks that its thread held, whose owner the reports then know no longer.
-    void keep(uint16_t id) { threads_[id] = koda::kNoThread; }
+    void keep(uint16_t id) {
+        std::scoped_lock guard(lock_);
+        threads_[id].store(koda::kNoThread, std::memory_order_relaxed);
+        kept_.push_back(id);
+    }
 
-    // For reports. A thread may see the number in a lock before it sees whose it is, and then sees kNoThread: the lock
-    // is held all the same.
-    koda::ThreadId threadOf(uint16_t id) const { return threads_[id].load(std::memory_order_relaxed); }
+    // For reports.
+    static koda::ThreadId threadOf(uint16_t id) { return threads_[id].load(std::memory_order_relaxed); }
 
   private:
-    LockerIds() { std::ranges::fill(threads_, koda::kNoThread); }
+    LockerIds() = default;
     friend LockerIds& lockerIds();
+
+    // The threads that held these locks have ended, and nobody else writes a thin lock that is taken. Every write of
+    // theirs came before they kept their numbers.
+    void reclaimKept() {
+        if (kept_.empty()) return;
+        std::vector<bool> ended(kNoId);
+        for (const uint16_t id : kept_) ended[id] = true;
+        for (ThinLock& lock : thinLocks.locks) {
+            const uint16_t owner = lock.owner.load(std::memory_order_relaxed);
+            if (owner < kNoId && ended[owner]) lock.owner.store(ThinLock::kOwnerEnded, std::memory_order_relaxed);
+        }
+        free_ = std::exchange(kept_, {});
+    }
 
     koda::Mutex lock_;
     uint16_t next_ = ThinLock::kFree + 1;  // Guarded by lock_.
     std::vector<uint16_t> free_;           // Guarded by lock_.
-    std::array<std::atomic<koda::ThreadId>, kNoId> threads_;
+    std::vector<uint16_t> kept_;           // Guarded by lock_.
+    // Changed under lock_. Zero until its number is first taken, so that start-up leaves the pages untouched.
+    static constinit inline std::array<std::atomic<koda::ThreadId>, kNoId> threads_{};
 };
 
 LockerIds& lockerIds() {
@@ -80,13 +104,14 @@ LockerIds& lockerIds() {
 }
 
 struct Locker {
-    uint16_t id = kNoId;  // until the thread first enters a monitor
+    uint16_t id = kNoId;  // until the thread first enters a monitor; for good when it gets none
+    bool askedForId = false;
     int32_t thinLocksHeld = 0;
 };
 
 constinit thread_local Locker locker;
 
-// Made at a thread's first monitor, so that its end gives its id back.
+// Made with a thread's id, so that its end gives the id back.
 struct LockerEnd {
     ~LockerEnd() {
         if (locker.thinLocksHeld == 0) {
@@ -94,15 +119,20 @@ struct LockerEnd {
         } else {
             lockerIds().keep(locker.id);
         }
-        locker.id = kNoId;  // a monitor entered after this takes an id that it never gives back
+        locker.id = kNoId;  // and the monitors that it enters from now on are the cache's
     }
 };
 
 thread_local LockerEnd lockerEnd;
 
+// A thread that gets no id, since every number is in use or its monitors have seen it end, locks through the monitor
+// cache alone.
 void learnOwnId() {
+    locker.askedForId = true;
     locker.id = lockerIds().take(koda::currentThreadId());
-    [[maybe_unused]] const LockerEnd& end = lockerEnd;
+    if (locker.id != kNoId) {
+        [[maybe_unused]] const LockerEnd& end = lockerEnd;
+    }
 }
 
 void raiseNotOwner(const char* detail) { SignalError(nullptr, "java/lang/InternalException", detail); }
@@ -115,7 +145,7 @@ inline ThinLock* ownThinLock(const void* key) {
     return lock && lock->owner.load(std::memory_order_relaxed) == locker.id ? lock : nullptr;
 }
 
-// The thread that holds the key's thin lock, or 0.
+// The thread that holds the key's thin lock, kNoThread when that has ended, or 0.
 koda::ThreadId thinOwner(const void* key) {
     const ThinLock* lock = thinLocks.find(key);
     return lock ? thinLockOwner(*lock) : 0;
@@ -124,7 +154,7 @@ koda::ThreadId thinOwner(const void* key) {
 inline bool tryEnterThin(ThinLock& lock) {
     uint16_t owner = lock.owner.load(std::memory_order_relaxed);
     if (owner == ThinLock::kFree) [[likely]] {
-        if (!lock.owner.compare_exchange_strong(owner, locker.id, std::memory_order_acquire)) return false;
+        if (!lock.owner.compare_exchange_strong(owner, locker.id, std::memory_order_acq_rel)) return false;
         if (++locker.thinLocksHeld > kMonitorCacheSize) [[unlikely]]
             reportCacheFull();
         return true;
@@ -195,9 +225,9 @@ void releaseAllThinLocks() {
 // ---- Monitors in the cache ----
 
 [[gnu::noinline]] void enterSlowly(const void* key) {
-    if (locker.id == kNoId) learnOwnId();
+    if (!locker.askedForId) learnOwnId();
     ThinLock* lock = thinLocks.find(key);
-    if (lock && spinForThin(*lock)) return;
+    if (lock && locker.id != kNoId && spinForThin(*lock)) return;
     if (ownThinLock(key)) inflateOwn(*lock);
 
     monitor_t* monitor = createMonitor(key);
@@ -253,8 +283,12 @@ void releaseIfOwned(monitor_t* monitor, void* thread) {
 }  // namespace
 
 koda::ThreadId thinLockOwner(const ThinLock& lock) {
-    const uint16_t owner = lock.owner.load(std::memory_order_relaxed);
-    return owner == ThinLock::kFree || owner == ThinLock::kInflated ? 0 : lockerIds().threadOf(owner);
+    switch (const uint16_t owner = lock.owner.load(std::memory_order_acquire)) {
+        case ThinLock::kFree:
+        case ThinLock::kInflated: return 0;
+        case ThinLock::kOwnerEnded: return koda::kNoThread;
+        default: return LockerIds::threadOf(owner);
+    }
 }
 
 void initThinLocks(std::span<const Handle> handles) {

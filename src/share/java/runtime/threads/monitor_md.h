@@ -12,6 +12,7 @@ inline void relaxProcessor() {
 #endif
 }
 
+// `owner` is kNoThread for a thread that has ended.
 void reportForeignUnlock(koda::ThreadId owner);
-// `owner` is 0 for a free monitor.
+// `owner` is 0 for a free monitor, and kNoThread for one that a thread held as it ended.
 void dumpMonitorState(koda::ThreadId owner, int32_t waiters);

@@ -9,7 +9,8 @@
 
 struct ThinLock {
     static constexpr uint16_t kFree = 0;
-    static constexpr uint16_t kInflated = UINT16_MAX;  // the monitor cache has the monitor
+    static constexpr uint16_t kOwnerEnded = UINT16_MAX - 1;  // held for good, by a thread that has ended
+    static constexpr uint16_t kInflated = UINT16_MAX;        // the monitor cache has the monitor
 
     std::atomic<uint16_t> owner;  // one of these, or the owner's number among the threads that lock
     uint8_t reentries;            // touched by the owner only
@@ -34,5 +35,5 @@ inline constinit ThinLockTable thinLocks;
 
 void initThinLocks(std::span<const Handle> handles);
 
-// The id of the thread that holds the lock, or 0.
+// The id of the thread that holds the lock, kNoThread when that has ended, or 0.
 koda::ThreadId thinLockOwner(const ThinLock& lock);
