@@ -40,6 +40,15 @@ class Table {
 
 Table& table() { return theOnly<Table>(); }
 
+// One kept for good above the standard streams, so that putting the null device on one of them needs no free number.
+int spareNullDevice() {
+    static const int spare = [] {
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        return isStandardStream(null) ? aboveStandardStreams(null) : null;
+    }();
+    return spare;
+}
+
 }  // namespace
 
 DescriptorUse::DescriptorUse(const int32_t* field) : descriptor_(-1) {
@@ -104,6 +113,17 @@ int waitForDescriptor(int descriptor, short events, int milliseconds) {
         if (ready > 0) return table().isClosing(descriptor) ? POLLNVAL : request.revents;
         if (left >= 0 && (left -= slice) <= 0) return 0;
     }
+}
+
+void keepStandardStreams() {
+    openStandardStreams();
+    spareNullDevice();  // now, while a number is free for it
+}
+
+int closeDescriptor(int descriptor) {
+    if (!isStandardStream(descriptor)) return close(descriptor);
+    const int spare = spareNullDevice();
+    return spare >= 0 ? (dup2(spare, descriptor) < 0 ? -1 : 0) : putNullDeviceOn(descriptor);
 }
 
 }  // namespace koda

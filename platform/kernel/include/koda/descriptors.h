@@ -40,4 +40,11 @@ KODA_API int closeField(int32_t* field);
 // As DescriptorUse::wait, for a descriptor that the caller uses; one that no use counts is polled alone.
 KODA_API int waitForDescriptor(int descriptor, short events, int milliseconds);
 
+// Closes a descriptor; a standard stream stays open, on the null device. 0 or -1, with errno.
+KODA_API int closeDescriptor(int descriptor);
+
+// As openStandardStreams, and keeps a spare null device above the standard streams for closeDescriptor, so that it
+// needs no free number: one for the process. Called first thing at the virtual machine's start, while numbers are free.
+KODA_API void keepStandardStreams();
+
 }  // namespace koda
