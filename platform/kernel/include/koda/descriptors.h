@@ -1,10 +1,11 @@
 // Calls on the descriptors that objects keep in a field, which any thread may close while another uses it.
 //
 // Invariant: a descriptor stays open while a call on it is under way, so that its number is never given to another
-// file or connection under that call. A use reads the field and counts itself on the descriptor's record in one step,
-// under the table's lock; a close swaps -1 into the field under the same lock, marks the record closed and wakes the
-// calls that wait on it (a socket's at once, by shutting it down; any other's wait looks every tenth of a second), and
-// the last use to end gives the number back to the system.
+// file or connection under that call. A use that begins while the field holds the descriptor counts on it; one that
+// begins once a close of it has begun does not, whichever field it reads the number from. A close swaps -1 into the
+// field, marks the descriptor closing and wakes the calls that wait on it (a socket's at once, by shutting it down; any
+// other's wait looks every tenth of a second), and the last use to end gives the number back to the system.
+// Calls on different descriptors take no lock and share nothing.
 #pragma once
 
 #include <cstdint>
