@@ -23,9 +23,9 @@
 namespace koda {
 namespace {
 
-// How long a wait looks before it looks again whether the descriptor is being closed. A socket's wait ends at once,
-// since the close shuts the socket down.
-constexpr int kWaitSlice = 100;  // milliseconds
+// How long a wait polls before it looks again whether the descriptor is being closed: as long as a poll of the socket
+// layer, so that each of its polls is one of ours. A socket's wait ends at once, since the close shuts it down.
+constexpr int kWaitSlice = 127;  // milliseconds
 
 constexpr uint32_t kClosing = uint32_t{1} << 31;
 

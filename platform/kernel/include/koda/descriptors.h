@@ -4,7 +4,7 @@
 // file or connection under that call. A use that begins while the field holds the descriptor counts on it; one that
 // begins once a close of it has begun does not, whichever field it reads the number from. A close swaps -1 into the
 // field, marks the descriptor closing and wakes the calls that wait on it (a socket's at once, by shutting it down; any
-// other's wait looks every tenth of a second), and the last use to end gives the number back to the system.
+// other's wait looks again with each poll of 127 ms), and the last use to end gives the number back to the system.
 // Calls on different descriptors take no lock and share nothing.
 #pragma once
 
