@@ -113,6 +113,8 @@ int DescriptorUse::wait(short events, int milliseconds) const {
     return descriptor_ < 0 ? POLLNVAL : waitForDescriptor(descriptor_, events, milliseconds);
 }
 
+bool DescriptorUse::isClosing() const { return descriptor_ >= 0 && closeHasBegun(descriptor_); }
+
 int closeField(int32_t* field) {
     const int descriptor = __atomic_exchange_n(field, -1, __ATOMIC_SEQ_CST);
     if (descriptor < 0) return 0;

@@ -30,6 +30,9 @@ class KODA_API DescriptorUse {
     // limit). poll's events of the descriptor, 0 at the limit, POLLNVAL once closed, or -1 with errno.
     int wait(short events, int milliseconds) const;
 
+    // Whether a close of the descriptor has begun: a call on it that fails then fails for that.
+    bool isClosing() const;
+
   private:
     int descriptor_;
 };
