@@ -36,12 +36,14 @@ struct alignas(64) Slot {
     std::atomic_ref<uint32_t> word() { return std::atomic_ref(bits); }
 };
 
-// The slots come in chunks, each made at the first use of a number in its range and kept for the life of the process,
-// so that a number of any size costs one chunk. The pages of a chunk are the system's until a number of theirs is used.
-constexpr int kChunkBits = 16;
+// The slots come in chunks. The first, of the numbers that nearly every process keeps to, is there from the start; each
+// other is made at the first use of a number in its range and kept for the life of the process, so that a number of
+// any size costs one chunk. The pages of a chunk are the system's until a number of theirs is used.
+constexpr int kChunkBits = 14;
 constexpr unsigned kChunkSlots = 1u << kChunkBits;
 constexpr size_t kChunkBytes = kChunkSlots * sizeof(Slot);
-std::atomic<Slot*> chunks[(unsigned(INT_MAX) >> kChunkBits) + 1];
+Slot firstChunk[kChunkSlots];
+std::atomic<Slot*> chunks[(unsigned(INT_MAX) >> kChunkBits) + 1];  // the first unused
 
 // Out of the way of the calls, which find their chunk made.
 [[gnu::noinline]] Slot* makeChunk(std::atomic<Slot*>& chunk) {
@@ -56,6 +58,7 @@ std::atomic<Slot*> chunks[(unsigned(INT_MAX) >> kChunkBits) + 1];
 
 // Null when the number has none, and `make` is false or no memory is left: then no call can count itself on it.
 Slot* slotOf(int descriptor, bool make) {
+    if (unsigned(descriptor) < kChunkSlots) return &firstChunk[descriptor];
     std::atomic<Slot*>& chunk = chunks[unsigned(descriptor) >> kChunkBits];
     Slot* slots = chunk.load();
     if (!slots && make) slots = makeChunk(chunk);
