@@ -21,26 +21,6 @@ bool isReadOnly(const std::string& hostPath) {
            !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
-// One kept for good above the standard streams, so that putting the null device on one of them needs no free number.
-int spareNullDevice() {
-    static const int spare = [] {
-        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-        return null > STDERR_FILENO ? null : aboveStandardStreams(null);
-    }();
-    return spare;
-}
-
-// In one step, so that the number is never free for another open to take.
-int putNullDeviceOn(int descriptor) {
-    if (const int spare = spareNullDevice(); spare >= 0) return dup2(spare, descriptor) < 0 ? -1 : 0;
-    Descriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (!null) return -1;
-    if (null.get() == descriptor) return fcntl(null.release(), F_SETFD, 0);
-    return dup2(null.get(), descriptor) < 0 ? -1 : 0;
-}
-
-bool isStandardStream(int descriptor) { return descriptor >= STDIN_FILENO && descriptor <= STDERR_FILENO; }
-
 int openFlagsOf(std::string_view mode) {
     bool update = mode.find('+') != mode.npos;
     if (mode.starts_with('r')) return update ? O_RDWR : O_RDONLY;
@@ -95,11 +75,6 @@ void openStandardStreams() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) putNullDeviceOn(descriptor);
     }
-    spareNullDevice();  // now, while a number is free for it
-}
-
-int closeDescriptor(int descriptor) {
-    return isStandardStream(descriptor) ? putNullDeviceOn(descriptor) : close(descriptor);
 }
 
 DirectorySearch::DirectorySearch(std::string_view directory) : stream_(opendir(toHostPath(directory).c_str())) {}

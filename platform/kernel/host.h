@@ -1,6 +1,7 @@
 // Small helpers over the host that several services share.
 #pragma once
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -59,6 +60,17 @@ class Descriptor {
   private:
     int descriptor_ = -1;
 };
+
+inline bool isStandardStream(int descriptor) { return descriptor >= STDIN_FILENO && descriptor <= STDERR_FILENO; }
+
+// Opens the null device on a descriptor. In one step when the number is taken, so that it is never free for another
+// open to take.
+inline int putNullDeviceOn(int descriptor) {
+    Descriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null) return -1;
+    if (null.get() == descriptor) return fcntl(null.release(), F_SETFD, 0);
+    return dup2(null.get(), descriptor) < 0 ? -1 : 0;
+}
 
 inline Status statusOf(int hostError) {
     switch (hostError) {

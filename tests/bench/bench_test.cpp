@@ -5,9 +5,12 @@
 
 namespace {
 
+// Files that they write go to a scratch folder.
 test::Result runBenchmark(const std::string& name) {
+    const test::ScratchDir scratch;
     return test::run({.arguments = {test::programPath("vmrun"), name, "quick"},
-                      .environment = {"CLASSPATH=" + test::buildDir() + "/bench/classes", "WISP_DISPLAY=headless"}});
+                      .environment = {"CLASSPATH=" + test::buildDir() + "/bench/classes", "WISP_DISPLAY=headless",
+                                      "TMP=" + scratch.path()}});
 }
 
 TEST(Benchmarks, GiveTheAnswersOfTheirLuaTwins) {
@@ -20,7 +23,7 @@ TEST(Benchmarks, GiveTheAnswersOfTheirLuaTwins) {
 }
 
 TEST(Benchmarks, PrintTheirFigures) {
-    for (const char* name : {"Monitors", "Parallel", "Collections", "Requests", "Controls"}) {
+    for (const char* name : {"Monitors", "Parallel", "Collections", "Requests", "Descriptors", "Controls"}) {
         const test::Result result = runBenchmark(name);
         EXPECT_EQ(result.status, 0) << result;
         EXPECT_THAT(result.out, testing::ContainsRegex("[0-9]")) << name;

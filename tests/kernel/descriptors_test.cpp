@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -85,6 +86,21 @@ TEST(Descriptors, AreWaitedForAsPollWaits) {
     ASSERT_EQ(write(pipe.out, "x", 1), 1);
     EXPECT_EQ(use.wait(POLLIN, -1), POLLIN);
     EXPECT_EQ(waitForDescriptor(pipe.out, POLLOUT, -1), POLLOUT);  // no call counts it
+}
+
+// An idle wait wakes once in each of the socket layer's polls of 127 ms, and no more often.
+TEST(Descriptors, WakeOncePerPollOfTheSocketLayer) {
+    Pipe pipe;
+    const DescriptorUse use(&pipe.in);
+    const auto sleeps = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
+    constexpr int kPolls = 4;
+    const long before = sleeps();
+    EXPECT_EQ(use.wait(POLLIN, kPolls * 127), 0);
+    EXPECT_LE(sleeps() - before, kPolls);
 }
 
 }  // namespace

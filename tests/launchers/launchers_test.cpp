@@ -77,6 +77,14 @@ TEST(Launchers, SayWhyTheyCannotStartWhenCopiedAlone) {
     }
 }
 
+// The standard streams, one spare null device for the process, and one number for the class file being read are enough.
+TEST(Launchers, StartTheGreetingWithFiveDescriptors) {
+    const Result result =
+        run({.arguments = {"sh", "-c", "exec 3<&- 4<&-; ulimit -n 5; exec \"$@\"", "sh", programPath("vmrun"), "Hello"},
+             .environment = {"CLASSPATH=" + examplesDir()}});
+    EXPECT_EQ(result.plain().out, "Hello from Koda VM!\n") << result;
+}
+
 // An installed tree finds its libraries and classes beside its programs, wherever it has been moved.
 TEST(Launchers, RunInAnInstalledTreeThatHasBeenMoved) {
     ScratchDir scratch;

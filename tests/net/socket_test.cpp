@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "support/steps.h"
 
@@ -157,6 +159,39 @@ TEST(Socket, IsClosedUnderTheCallsOfOtherThreads) {
             }
         })");
     EXPECT_EQ(outputOf(result), "closed\n");
+}
+
+// A thread sends while another drains the far end, and then closes the near one under the send: the write ends as a
+// write on a closed socket does, and not as when the peer has closed.
+TEST(Socket, ReportsAWriteThatAnotherThreadEndsByClosingAsAWriteOnAClosedSocket) {
+    constexpr int kRounds = 200;  // a send is under way at the close in a few of them
+    const Result result = runProgram(mainClass("for round 0 " + std::to_string(kRounds) + R"( {
+            call pair
+            create Drain dup astore drain call Thread.start
+            create Flood dup astore flood call Thread.start
+            load drain call Thread.join  load flood call Thread.join
+            get far call Socket.close  get listener call Socket.close
+        })",
+                                               kSockets) +
+                                     R"(
+        class Drain extends Thread {
+            public void run() {
+                push 0x8000 newarray byte astore data
+                for i 0 32 { get Main.far call Socket.getInputStream load data push 0 push 0x8000 call InputStream.readBytes pop }
+                get Main.near call Socket.close
+            }
+        }
+        class Flood extends Thread {
+            public void run() {
+                push 0x10000 newarray byte astore data
+                try { again: get Main.near call Socket.getOutputStream load data push 0 push 0x10000 call OutputStream.writeBytes goto again }
+                catch IOException { println Object }
+            }
+        })");
+    std::map<std::string, int> reports;
+    std::istringstream lines(outputOf(result));
+    for (std::string line; std::getline(lines, line);) ++reports[line];
+    EXPECT_EQ(reports, (std::map<std::string, int>{{"java.lang.IOException: send error; ipfault=10009", kRounds}}));
 }
 
 TEST(Socket, GivesUpAConnectAtItsTimeLimit) {

@@ -253,6 +253,9 @@ void net_SocketOutputStream_write(Hnet_SocketOutputStream* self, HArrayOfByte* d
             continue;
         }
         bool isFull = count == 0 || lastError() == koda::kSocketWouldBlock;
-        if (int error = isFull ? waitFor(fd, POLLOUT).error : lastError()) return raiseSendError(error);
+        if (int error = isFull ? waitFor(fd, POLLOUT).error : lastError()) {
+            // A close in this process shuts the socket down under the write, which is no peer's doing.
+            return raiseSendError(fd.isClosing() ? koda::socketError(EBADF) : error);
+        }
     }
 }

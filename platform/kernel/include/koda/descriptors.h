@@ -1,10 +1,11 @@
 // Calls on the descriptors that objects keep in a field, which any thread may close while another uses it.
 //
 // Invariant: a descriptor stays open while a call on it is under way, so that its number is never given to another
-// file or connection under that call. A use reads the field and counts itself on the descriptor's record in one step,
-// under the table's lock; a close swaps -1 into the field under the same lock, marks the record closed and wakes the
-// calls that wait on it (a socket's at once, by shutting it down; any other's wait looks every tenth of a second), and
-// the last use to end gives the number back to the system.
+// file or connection under that call. A use that begins while the field holds the descriptor counts on it; one that
+// begins once a close of it has begun does not, whichever field it reads the number from. A close swaps -1 into the
+// field, marks the descriptor closing and wakes the calls that wait on it (a socket's at once, by shutting it down; any
+// other's wait looks again with each poll of 127 ms), and the last use to end gives the number back to the system.
+// Calls on different descriptors take no lock and share nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ class KODA_API DescriptorUse {
     // limit). poll's events of the descriptor, 0 at the limit, POLLNVAL once closed, or -1 with errno.
     int wait(short events, int milliseconds) const;
 
+    // Whether a close of the descriptor has begun: a call on it that fails then fails for that.
+    bool isClosing() const;
+
   private:
     int descriptor_;
 };
@@ -39,5 +43,12 @@ KODA_API int closeField(int32_t* field);
 
 // As DescriptorUse::wait, for a descriptor that the caller uses; one that no use counts is polled alone.
 KODA_API int waitForDescriptor(int descriptor, short events, int milliseconds);
+
+// Closes a descriptor; a standard stream stays open, on the null device. 0 or -1, with errno.
+KODA_API int closeDescriptor(int descriptor);
+
+// As openStandardStreams, and keeps a spare null device above the standard streams for closeDescriptor, so that it
+// needs no free number: one for the process. Called first thing at the virtual machine's start, while numbers are free.
+KODA_API void keepStandardStreams();
 
 }  // namespace koda

@@ -28,10 +28,9 @@ KODA_API int removeFile(std::string_view path);
 
 // The standard streams 0 to 2 stay open for the whole life of the process: whatever opens a descriptor, a library
 // too, would otherwise take the number of a closed one, and get the output that still goes to it.
-// Opens each that the parent left closed on the null device. Called first thing at start.
+// Opens each that the parent left closed on the null device. The launchers call it first thing, before the virtual
+// machine's start calls keepStandardStreams.
 KODA_API void openStandardStreams();
-// Closes a descriptor; a standard stream stays open, on the null device. 0 or -1, with errno.
-KODA_API int closeDescriptor(int descriptor);
 
 // A new descriptor of a file or a socket with the number of a standard stream is moved above them, and the original
 // closed: whatever still uses the standard stream must never reach it. It answers -1, with errno, when it fails, and

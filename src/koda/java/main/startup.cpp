@@ -12,6 +12,7 @@
 #include "compiled.h"
 #include "exceptions.h"
 #include "javastring.h"
+#include "koda/descriptors.h"
 #include "koda/files.h"
 #include "koda/paths.h"
 #include "koda/process.h"
@@ -173,7 +174,7 @@ void waitForEnter() {
 VM_EXPORT int vmcore_main(int argc, char** argv) __asm__("main");
 
 int vmcore_main(int argc, char** argv) {
-    koda::openStandardStreams();
+    koda::keepStandardStreams();
     // The natives write to the descriptors themselves; our own lines must keep their place among theirs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!koda::setBreakHandler(SIGBREAKhandler)) std::fputs("Could not set Break handler\n", stderr);
