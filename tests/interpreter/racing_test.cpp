@@ -86,4 +86,49 @@ TEST(Racing, ThreadsShareArraysOfEveryKind) {
     EXPECT_EQ(test::outputOf(test::runProgram(text)), "19999\n19999\n19999\nsame\n");
 }
 
+TEST(Racing, NewObjectsAreSeenWhole) {
+    // The writer publishes new objects, without a monitor, through a static, an instance field, an array element and
+    // the result of a native, for as long as the main thread calls methods on them and reads their elements. Each is
+    // found as it was made: every length and character 0, every array 8 long.
+    const std::string text = R"(
+        public class Main extends Thread {
+            static StringBuffer shared
+            static char[] copied
+            static boolean done
+            StringBuffer field
+            Object[] slots
+
+            public void run() {
+                push 8 newarray char astore chars
+            again:
+                create StringBuffer put shared
+                load this create StringBuffer put field
+                load this get slots push 0 create StringBuffer aastore
+                load chars call Object.clone checkcast char[] put copied
+                get done ifeq again
+            }
+
+            public static void main(String[] args) {
+                create Main astore writer
+                load writer push 1 anewarray Object put slots
+                load writer call Thread.start
+            waiting:
+                get copied push null if_acmpeq waiting
+                push 0 istore sum
+                for i 0 20000 {
+                    load sum get shared call StringBuffer.length iadd
+                    load writer get field call StringBuffer.length iadd
+                    load writer get slots push 0 aaload checkcast StringBuffer call StringBuffer.length iadd
+                    get copied astore chars
+                    load chars arraylength iadd load chars push 7 caload iadd
+                    store sum
+                }
+                push true put done
+                load writer call Thread.join
+                load sum println int
+            }
+        })";
+    EXPECT_EQ(test::outputOf(test::runProgram(text)), "160000\n");
+}
+
 }  // namespace

@@ -123,31 +123,42 @@ void storeWide(void* words, T value) {
 }
 
 // Fields, statics and array elements, on which the program's threads may race. A value of up to one word is read and
-// written whole and once, as a relaxed atomic; a long or a double as two such words, so that a reader may see the
-// halves of two writes, as the language allows.
+// written whole and once, as an atomic; a long or a double as two such words, so that a reader may see the halves of
+// two writes, as the language allows.
+//
+// A word may hold a reference, and storing one publishes the object: a thread that loads the reference also sees all
+// that the storing thread wrote before it, the object's handle and body among them, and so never a half-made object.
+// So a word is stored with release and loaded with acquire, which on x86-64 are the plain moves. A narrower value,
+// or half of a wide one, holds no reference and is relaxed.
 template <class T>
+constexpr int kSharedLoadOrder = sizeof(T) == sizeof(stack_item) ? __ATOMIC_ACQUIRE : __ATOMIC_RELAXED;
+template <class T>
+constexpr int kSharedStoreOrder = sizeof(T) == sizeof(stack_item) ? __ATOMIC_RELEASE : __ATOMIC_RELAXED;
+
+template <class T, int order = kSharedLoadOrder<T>>
 [[gnu::always_inline]] inline T loadShared(const void* place) {
     if constexpr (sizeof(T) == 8) {
         const auto* words = static_cast<const uint32_t*>(place);
-        const uint32_t halves[] = {loadShared<uint32_t>(words), loadShared<uint32_t>(words + 1)};
+        const uint32_t halves[] = {loadShared<uint32_t, __ATOMIC_RELAXED>(words),
+                                   loadShared<uint32_t, __ATOMIC_RELAXED>(words + 1)};
         return loadWide<T>(halves);
     } else {
         T value;
-        __atomic_load(static_cast<const T*>(place), &value, __ATOMIC_RELAXED);
+        __atomic_load(static_cast<const T*>(place), &value, order);
         return value;
     }
 }
 
-template <class T>
+template <class T, int order = kSharedStoreOrder<T>>
 [[gnu::always_inline]] inline void storeShared(void* place, T value) {
     if constexpr (sizeof(T) == 8) {
         uint32_t halves[2];
         storeWide(halves, value);
         auto* words = static_cast<uint32_t*>(place);
-        storeShared(words, halves[0]);
-        storeShared(words + 1, halves[1]);
+        storeShared<uint32_t, __ATOMIC_RELAXED>(words, halves[0]);
+        storeShared<uint32_t, __ATOMIC_RELAXED>(words + 1, halves[1]);
     } else {
-        __atomic_store(static_cast<T*>(place), &value, __ATOMIC_RELAXED);
+        __atomic_store(static_cast<T*>(place), &value, order);
     }
 }
 
