@@ -33,10 +33,17 @@ std::atomic<bool> refreshWanted{false};
 // The desktop's libraries take themselves apart when the process exits, and by then no thread may be inside them.
 std::atomic<bool> exiting{false};
 std::atomic<int> threadsInSdl{0};
+thread_local int inSdlHere = 0;  // on this thread, of `threadsInSdl`
 
 struct InSdl {
-    InSdl() { ++threadsInSdl; }
-    ~InSdl() { --threadsInSdl; }
+    InSdl() {
+        ++threadsInSdl;
+        ++inSdlHere;
+    }
+    ~InSdl() {
+        --threadsInSdl;
+        --inSdlHere;
+    }
 };
 
 void pushWakeUp() {
@@ -44,12 +51,15 @@ void pushWakeUp() {
     SDL_PushEvent(&event);
 }
 
-// The wait has a limit, since it may be those very libraries that are ending the process.
+// The thread that exits may be inside them itself, as the display thread is when Xlib ends the process for a lost
+// connection, and it waits only for the others. The wait has a limit all the same, since another thread may be stuck
+// in there.
 void leaveSdlAtExit() {
     exiting = true;
-    if (threadsInSdl > 0) pushWakeUp();
+    const auto othersInSdl = [] { return threadsInSdl > inSdlHere; };
+    if (othersInSdl()) pushWakeUp();
     const auto limit = Clock::now() + std::chrono::seconds(5);
-    while (threadsInSdl > 0 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (othersInSdl() && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 uint8_t buttonOf(uint8_t sdlButton) {
