@@ -477,5 +477,86 @@ TEST(Desktop, AMaximisedFrameComesBackMaximised) {
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
+// Two free scroll bars in `window`, "upper" and "lower", at (70, 0) and (70, 50), 30 by 50, each of which prints what
+// it is asked to do.
+constexpr const char* kTwoBars = R"(
+        aload window push "upper" push 0 call Named.bar  aload window push "lower" push 50 call Named.bar)";
+constexpr const char* kNamed = R"(
+        public class Named implements Scrollbarable {
+            String name
+            static void bar(Window window, String name, int top) {
+                new Scrollbar dup load window push 1 push false call Scrollbar.<init> astore bar
+                aload bar push 70 load top push 30 push 50 call Component.place
+                aload bar create Named dup load name put name put Scrollbar.scrollTarget
+            }
+            void say(String what) { load this get name print String print " " load what println String }
+            public void lineUp() { load this push "lineUp" call say }
+            public void lineDown() { load this push "lineDown" call say }
+            public void pageUp() { load this push "pageUp" call say }
+            public void pageDown() { load this push "pageDown" call say }
+            public void dragAbsolute(int position) {}
+        })";
+
+// The next line of the program's output that starts with one of `starts`, or what it said on standard error.
+std::string nextLine(Child& vm, const Strings& starts) {
+    while (const std::optional<std::string> line = vm.readLine()) {
+        const std::string plain = withoutCarriageReturns(*line);
+        if (std::ranges::any_of(starts, [&](const std::string& start) { return plain.starts_with(start); }))
+            return plain;
+    }
+    return vm.err();
+}
+
+// A frame that appears under a resting pointer finds it where it rests, though the desktop has moved the frame under it
+// since the pointer came in: at the first showing and when the frame comes back. Of two scroll bars one above the other
+// a wheel notch scrolls the one under the pointer, and a window that follows the pointer hears it enter and move there.
+TEST(Desktop, AFrameThatAppearsUnderARestingPointerFindsItThere) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    const std::string more = std::string("\n        aload window call Window.enablePointerMotionEvents") + kTwoBars;
+    const auto restAt = [&](int x, int y) { desktop.user({"mousemove", std::to_string(x), std::to_string(y)}); };
+    restAt(100, 101);
+    Child vm(vmCommand(comingBack("Resting", 3, more, kNamed),
+                       {.environment = desktop.environment(), .directory = scratch.path()}));
+    // Where the pointer is in the frame's window.
+    const auto pointerIn = [&](const std::string& frame) {
+        const ScreenBox box = boxOnScreen(desktop, frame);
+        const std::string location = desktop.user({"getmouselocation"});
+        int x = 0, y = 0;
+        std::sscanf(location.c_str(), "x:%d y:%d", &x, &y);
+        return std::pair{x - box.x - 10, y - box.y - 20};
+    };
+    // The pointer is near the top of the lower bar, where a point 20 pixels higher is in the upper one.
+    const auto wheelScrollsTheLowerBar = [&](const std::string& frame, const char* round) {
+        const auto [x, y] = pointerIn(frame);
+        ASSERT_TRUE(x >= 70 && x < 100 && y >= 50 && y < 70) << round << ": the pointer is at " << x << ',' << y;
+        desktop.user({"click", "5"});
+        EXPECT_EQ(nextLine(vm, {"upper ", "lower "}), "lower lineDown") << round;
+    };
+    const auto bringBack = [&](const std::string& frame, int quit) {
+        desktop.user({"windowclose", frame});
+        EXPECT_EQ(nextLine(vm, {"quit "}), "quit " + std::to_string(quit));
+        const std::string back = desktop.activate("Resting");
+        EXPECT_NE(back, frame);
+        return back;
+    };
+
+    const std::string first = desktop.activate("Resting");
+    ASSERT_NO_FATAL_FAILURE(wheelScrollsTheLowerBar(first, "first"));
+    const ScreenBox box = boxOnScreen(desktop, first);
+    restAt(box.x + 10 + 30, box.y + 20 + 60);
+    const std::string second = bringBack(first, 1);
+    const auto [x, y] = pointerIn(second);
+    const std::string point = std::to_string(x) + ' ' + std::to_string(y);
+    EXPECT_EQ(nextLine(vm, {"enter "}), "enter " + point);
+    EXPECT_EQ(nextLine(vm, {"move "}), "move " + point + " 0");
+    restAt(100, 101);
+    ASSERT_NO_FATAL_FAILURE(wheelScrollsTheLowerBar(bringBack(second, 2), "back"));
+    desktop.user({"windowclose", desktop.find("Resting")});
+
+    const Result result = vm.wait().plain();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
 }  // namespace
 }  // namespace test

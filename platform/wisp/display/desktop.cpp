@@ -134,20 +134,21 @@ class Desktop {
             case SDL_MOUSEMOTION: movePointer(event.motion.windowID, {event.motion.x, event.motion.y}); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                movePointer(event.button.windowID, buttonPoint(event.button));
+                movePointer(event.button.windowID, {event.button.x, event.button.y});
                 feedButton(buttonOf(event.button.button), event.button.state == SDL_PRESSED, currentModifiers(),
                            event.button.clicks);
                 break;
             case SDL_MOUSEWHEEL:
-                if (event.wheel.y != 0)
-                    feedWheel(static_cast<int8_t>(std::clamp(event.wheel.y, -100, 100)), currentModifiers());
+                if (event.wheel.y == 0) break;
+                movePointer(event.wheel.windowID, {event.wheel.mouseX, event.wheel.mouseY});
+                feedWheel(static_cast<int8_t>(std::clamp(event.wheel.y, -100, 100)), currentModifiers());
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: feedKeyChange(event.key.keysym, event.key.state == SDL_PRESSED); break;
             case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
             case SDL_SYSWMEVENT:
                 if (const uint64_t gone = destroyedWindowOf(*event.syswm.msg)) forget(gone);
-                if (const auto point = buttonPointOf(*event.syswm.msg)) buttonPoint_ = point;
+                if (const auto point = pointerPointOf(*event.syswm.msg)) pointerPoint_ = point;
                 break;
             default: break;
         }
@@ -177,24 +178,26 @@ class Desktop {
         }
     }
 
-    void movePointer(uint32_t windowId, Point point) {
-        if (const Window window = windowOf(windowId)) movePointerTo(desktopPoint(window, point), window);
-    }
-
-    // The desktop's message of a button comes just before SDL2's event of it.
-    Point buttonPoint(const SDL_MouseButtonEvent& event) {
-        const std::optional<ButtonPoint> told = std::exchange(buttonPoint_, std::nullopt);
-        const NativeWindow* native = findById(event.windowID);
-        if (told && native && told->window == native->desktopId()) return told->point;
-        return {event.x, event.y};
+    // The desktop's own event of the pointer comes just before SDL2's, and says where on the screen the pointer is,
+    // which meets the window where the desktop has it now. The manager hears of that place first.
+    void movePointer(uint32_t windowId, Point inWindow) {
+        const std::optional<PointerPoint> told = std::exchange(pointerPoint_, std::nullopt);
+        NativeWindow* native = findById(windowId);
+        if (!native) return;
+        native->reportUserPlacement();
+        const bool fromDesktop = told && told->window == native->desktopId();
+        movePointerTo(fromDesktop ? onDesktop(told->onScreen) : desktopPoint(native->window(), inWindow),
+                      native->window());
     }
 
     // The desktop says no more about the pointer until it comes back, so this is the last move that a window hears of.
     void leave() {
         Point point;
         SDL_GetGlobalMouseState(&point.x, &point.y);
-        movePointerTo({point.x, screenSize().height - 1 - point.y}, kDesktop);
+        movePointerTo(onDesktop(point), kDesktop);
     }
+
+    static Point onDesktop(Point onScreen) { return {onScreen.x, screenSize().height - 1 - onScreen.y}; }
 
     void movePointerTo(Point point, Window over) {
         if (point == pointer_ && over == pointerOver_) return;
@@ -240,11 +243,6 @@ class Desktop {
         return id == 0 || found == windows_.end() ? nullptr : &*found;
     }
 
-    Window windowOf(uint32_t id) {
-        const NativeWindow* native = findById(id);
-        return native ? native->window() : Window{};
-    }
-
     // SDL2 can sleep until an event comes only while it has a window; without one it polls.
     SDL_Window* anchor_ = createAnchor();
     SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
@@ -255,7 +253,7 @@ class Desktop {
     Clock::time_point nextRefresh_;
     Point pointer_;
     Window pointerOver_;
-    std::optional<ButtonPoint> buttonPoint_;
+    std::optional<PointerPoint> pointerPoint_;
     PointerShape shape_ = PointerShape::kArrow;
     uint32_t alarms_ = 0;
 };

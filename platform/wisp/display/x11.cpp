@@ -68,11 +68,16 @@ uint64_t destroyedWindowOf(const SDL_SysWMmsg& message) {
     return message.msg.x11.event.xdestroywindow.window;
 }
 
-std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg& message) {
+std::optional<PointerPoint> pointerPointOf(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
     const XEvent& event = message.msg.x11.event;
-    if (event.type != ButtonPress && event.type != ButtonRelease) return std::nullopt;
-    return ButtonPoint{event.xbutton.window, {event.xbutton.x, event.xbutton.y}};
+    switch (event.type) {
+        case ButtonPress:
+        case ButtonRelease: return PointerPoint{event.xbutton.window, {event.xbutton.x_root, event.xbutton.y_root}};
+        case MotionNotify: return PointerPoint{event.xmotion.window, {event.xmotion.x_root, event.xmotion.y_root}};
+        case EnterNotify: return PointerPoint{event.xcrossing.window, {event.xcrossing.x_root, event.xcrossing.y_root}};
+        default: return std::nullopt;
+    }
 }
 
 void destroyWithoutWaiting(SDL_Window* window) {
@@ -126,7 +131,7 @@ void ringBell(SDL_Window* anyWindow) {
 void surviveDesktopErrors() {}
 uint64_t desktopIdOf(SDL_Window*) { return 0; }
 uint64_t destroyedWindowOf(const SDL_SysWMmsg&) { return 0; }
-std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg&) { return std::nullopt; }
+std::optional<PointerPoint> pointerPointOf(const SDL_SysWMmsg&) { return std::nullopt; }
 void destroyWithoutWaiting(SDL_Window* window) { SDL_DestroyWindow(window); }
 void writeLegacyName(SDL_Window*, std::string_view) {}
 void markAsDialog(SDL_Window*) {}
