@@ -1,6 +1,7 @@
 // Windows and frames: their geometry, and the callbacks that input and painting lead to.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <sstream>
 
 #include "fixture.h"
@@ -434,22 +435,77 @@ TEST(Desktop, AClickWithoutMotionLandsUnderThePointer) {
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
-// A frame that the user has maximised comes back maximised when another program destroys it, also if the user had
-// minimised it since, and the desktop still knows the size that it had before, to which a double click on the title bar
-// restores it.
+// A second frame, "Switch", whose button hides the frame and shows it again.
+constexpr const char* kSwitch = R"(
+        aload frame put Toggler.frame
+        new Frame dup aload frame get Frame.wServer push "Switch" push 200 push 100
+        call Frame.<init>(WServer, String, int, int) astore switcher
+        new Window dup aload switcher push 0 call Color.of push 1 push 1 call Window.<init>(Frame, Color, int, int)
+        astore pane
+        aload pane push 0 push 0 push 150 push 60 call Component.place
+        new Toggler dup aload pane push "Toggle" call Button.<init>(Window, String)
+        push 10 push 10 push 80 push 30 call Component.place
+        aload switcher call Frame.show)";
+constexpr const char* kToggler = R"(
+        public class Toggler extends Button {
+            static Frame frame
+            static boolean hidden
+            public void selected(Component button, int position) {
+                get hidden ifne show
+                get frame call Frame.hide  push true put hidden  println "hidden"  return
+            show:
+                get frame call Frame.show  push false put hidden  println "shown"
+            }
+        })";
+
+// A frame that the user has maximised stays so, and the desktop keeps the size that it had before, to which a double
+// click on the title bar restores it: when another program destroys the frame, also if the user had minimised it or
+// minimised and restored it first, and when the program hides it and shows it again.
 TEST(Desktop, AMaximisedFrameComesBackMaximised) {
     const VirtualDesktop desktop;
     const ScratchDir scratch;
-    Child vm(vmCommand(comingBack("Roomy", 3), {.environment = desktop.environment(), .directory = scratch.path()}));
+    Child vm(vmCommand(comingBack("Roomy", 4, kSwitch, kToggler),
+                       {.environment = desktop.environment(), .directory = scratch.path()}));
+    const auto stateHas = [&](const std::string& frame, const std::string& word) {
+        return desktop.property(frame, "_NET_WM_STATE").find("_NET_WM_STATE_" + word) != std::string::npos;
+    };
     const auto maximised = [&](const std::string& frame) {
-        const std::string state = desktop.property(frame, "_NET_WM_STATE");
-        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != state.npos &&
-               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != state.npos;
+        return stateHas(frame, "MAXIMIZED_VERT") && stateHas(frame, "MAXIMIZED_HORZ");
     };
     const auto doubleClickTheTitle = [&](const std::string& frame) {
         const ScreenBox box = boxOnScreen(desktop, frame);
         desktop.user({"mousemove", std::to_string(box.x + box.width / 2), std::to_string(box.y - 8), "click",
                       "--repeat", "2", "--delay", "100", "1"});
+    };
+    const auto minimise = [&](const std::string& frame) { desktop.user({"windowminimize", "--sync", frame}); };
+    const auto destroy = [&](const std::string& frame) { desktop.user({"windowclose", frame}); };
+    const auto toggle = [&] {
+        desktop.user({"mousemove", "--window", desktop.activate("Switch"), "30", "25", "click", "1"});
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string& frame)> act;
+    } ways[] = {
+        {"destroyed", destroy},
+        {"minimised, destroyed",
+         [&](const std::string& frame) {
+             minimise(frame);
+             destroy(frame);
+         }},
+        {"minimised, restored, destroyed",
+         [&](const std::string& frame) {
+             minimise(frame);
+             desktop.user({"windowactivate", "--sync", frame});
+             EXPECT_TRUE(desktop.eventually([&] { return maximised(frame) && !stateHas(frame, "HIDDEN"); }));
+             destroy(frame);
+         }},
+        {"hidden, shown",
+         [&](const std::string& frame) {
+             toggle();
+             EXPECT_TRUE(vm.waitForOutput("hidden")) << vm.out() << vm.err();
+             EXPECT_TRUE(desktop.eventually([&] { return boxOnScreen(desktop, frame) == ScreenBox{}; }));
+             toggle();
+         }},
     };
 
     std::string frame = desktop.activate("Roomy");
@@ -457,21 +513,20 @@ TEST(Desktop, AMaximisedFrameComesBackMaximised) {
     doubleClickTheTitle(frame);
     ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) != normal; }));
     const ScreenBox large = boxOnScreen(desktop, frame);
-    for (const bool minimisedFirst : {false, true}) {
-        if (minimisedFirst) desktop.user({"windowminimize", "--sync", frame});
-        desktop.user({"windowclose", frame});
+    for (const auto& way : ways) {
+        way.act(frame);
         const std::string back = desktop.activate("Roomy");
-        ASSERT_NE(back, frame);
+        ASSERT_NE(back, frame) << way.what;
         frame = back;
         ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) == large; }))
-            << desktop.property(frame, "_NET_WM_STATE") << '\n'
+            << way.what << ": " << desktop.property(frame, "_NET_WM_STATE") << '\n'
             << boxOnScreen(desktop, frame) << " for " << large;
     }
     doubleClickTheTitle(frame);
     EXPECT_TRUE(desktop.eventually([&] { return !maximised(frame) && boxOnScreen(desktop, frame) == normal; }))
         << desktop.property(frame, "_NET_WM_STATE") << '\n'
         << boxOnScreen(desktop, frame) << " for " << normal;
-    desktop.user({"windowclose", frame});
+    destroy(frame);
 
     const Result result = vm.wait().plain();
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;

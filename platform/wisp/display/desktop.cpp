@@ -92,8 +92,12 @@ class Desktop {
         const auto gone = [&](Window window) {
             return std::ranges::find(scene.windows, window, &SceneWindow::window) == scene.windows.end();
         };
-        windows_.remove_if([&](const NativeWindow& native) { return gone(native.window()); });
-        std::erase_if(maximizedWhenDestroyed_, [&](const auto& frame) { return gone(frame.first); });
+        windows_.remove_if([&](const NativeWindow& native) {
+            if (!gone(native.window())) return false;
+            rememberIfMaximized(native);
+            return true;
+        });
+        std::erase_if(maximizedAway_, [](const MaximizedFrame& frame) { return !isWindow(frame.window); });
         for (const SceneWindow& wanted : scene.windows) {
             NativeWindow* native = find(wanted.window);
             if (!native) native = &show(wanted, scene);
@@ -110,17 +114,19 @@ class Desktop {
     // windows that it owns are still transient for that, and minimised with it if it was. They come back with the new
     // one, before it has its title, by which others find it.
     //
-    // A frame that was maximised is made where it was before, and maximised from there, so that the desktop can restore
-    // it.
+    // A frame that was maximised, unless the program has placed it since, is made where it was before, and maximised
+    // from there, so that the desktop can restore it.
     NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
-        const auto maximized = std::ranges::find(maximizedWhenDestroyed_, wanted.window, &MaximizedFrame::first);
-        SceneWindow made = wanted;
-        if (maximized != maximizedWhenDestroyed_.end()) made.box = maximized->second;
-        NativeWindow& native = windows_.emplace_back(made, find(wanted.owner));
-        if (maximized != maximizedWhenDestroyed_.end()) {
-            native.maximize();
-            maximizedWhenDestroyed_.erase(maximized);
+        const auto away = std::ranges::find(maximizedAway_, wanted.window, &MaximizedFrame::window);
+        std::optional<Box> before;
+        if (away != maximizedAway_.end()) {
+            if (away->placements == wanted.placements) before = away->before;
+            maximizedAway_.erase(away);
         }
+        SceneWindow made = wanted;
+        if (before) made.box = *before;
+        NativeWindow& native = windows_.emplace_back(made, find(wanted.owner));
+        if (before) native.maximize();
         for (const SceneWindow& other : scene.windows) {
             NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
             if (owned) owned->returnWith(native);
@@ -149,6 +155,8 @@ class Desktop {
             case SDL_SYSWMEVENT:
                 if (const uint64_t gone = destroyedWindowOf(*event.syswm.msg)) forget(gone);
                 if (const auto point = pointerPointOf(*event.syswm.msg)) pointerPoint_ = point;
+                if (NativeWindow* changed = findByDesktopId(stateChangedWindowOf(*event.syswm.msg)))
+                    changed->readState();
                 break;
             default: break;
         }
@@ -169,10 +177,7 @@ class Desktop {
             case SDL_WINDOWEVENT_FOCUS_LOST: feedActivation(window, false); break;
             case SDL_WINDOWEVENT_MINIMIZED: feedMinimize(window, true); break;
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED:
-                native->noteMaximized(event.event == SDL_WINDOWEVENT_MAXIMIZED);
-                feedMinimize(window, false);
-                break;
+            case SDL_WINDOWEVENT_RESTORED: feedMinimize(window, false); break;
             case SDL_WINDOWEVENT_LEAVE: leave(); break;
             default: break;
         }
@@ -221,14 +226,18 @@ class Desktop {
         if (found == windows_.end()) return;
         const Window window = found->window();
         const bool frame = found->isFrame();
-        if (const std::optional<Box> before = found->boxBeforeMaximized(); frame && before)
-            maximizedWhenDestroyed_.emplace_back(window, *before);
+        rememberIfMaximized(*found);
         windows_.erase(found);
         if (frame) {
             feedMinimize(window, false);
             feedClose(window);
         }
         refreshWanted = true;
+    }
+
+    void rememberIfMaximized(const NativeWindow& native) {
+        const std::optional<Box> before = native.boxBeforeMaximized();
+        if (native.isFrame() && before) maximizedAway_.push_back({native.window(), *before, native.placements()});
     }
 
     static SDL_Window* createAnchor() { return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN); }
@@ -243,13 +252,22 @@ class Desktop {
         return id == 0 || found == windows_.end() ? nullptr : &*found;
     }
 
+    NativeWindow* findByDesktopId(uint64_t id) {
+        const auto found = std::ranges::find(windows_, id, &NativeWindow::desktopId);
+        return id == 0 || found == windows_.end() ? nullptr : &*found;
+    }
+
     // SDL2 can sleep until an event comes only while it has a window; without one it polls.
     SDL_Window* anchor_ = createAnchor();
     SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     std::list<NativeWindow> windows_;
-    // Frames that another program destroyed while they were maximised, each with its box from before.
-    using MaximizedFrame = std::pair<Window, Box>;
-    std::vector<MaximizedFrame> maximizedWhenDestroyed_;
+    // Frames that left the desktop while maximised, hidden by the program or destroyed by another, till they are back.
+    struct MaximizedFrame {
+        Window window;
+        Box before;           // the box to restore to
+        uint32_t placements;  // the program's, when the frame left
+    };
+    std::vector<MaximizedFrame> maximizedAway_;
     Clock::time_point nextRefresh_;
     Point pointer_;
     Window pointerOver_;

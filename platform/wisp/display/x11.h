@@ -31,6 +31,14 @@ struct PointerPoint {
 };
 std::optional<PointerPoint> pointerPointOf(const SDL_SysWMmsg& message);
 
+// The desktop id of a window whose state, such as maximised or minimised, this message tells a change of; 0 for any
+// other message.
+uint64_t stateChangedWindowOf(const SDL_SysWMmsg& message);
+
+// Whether the desktop says now that the window is maximised, minimised or not; nothing if it cannot say, as of a window
+// that is gone.
+std::optional<bool> isMaximized(SDL_Window* window);
+
 // SDL2 hides a window that it thinks shown before it destroys it, and waits until the desktop reports it unmapped. If
 // another program has destroyed the window, that report came before or never comes, so this supplies it.
 void destroyWithoutWaiting(SDL_Window* window);
