@@ -1,6 +1,7 @@
 // Message dialogs and file dialogs.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "fixture.h"
@@ -300,6 +301,21 @@ TEST(Desktop, DialogsComeBackWithAMinimisedFrame) {
     const Result result = vm.wait().plain();
     EXPECT_EQ(result.out, "answer 1\ncancelled\n");
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// When another program cuts the connection to the desktop, the program ends at once, with the display library's word
+// on it, also with a modal question up.
+TEST(Desktop, ALostConnectionEndsTheProgramAtOnce) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    Child vm(questionAndFile(desktop, scratch, "Cut off", "Still there?"));
+    const std::string dialog = desktop.find("Still there.");
+    const auto cut = std::chrono::steady_clock::now();
+    desktop.user({"windowkill", dialog});
+    const Result result = vm.wait().plain();
+    EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(2));
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_THAT(result.err, testing::HasSubstr("X connection to :")) << result;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Windows and frames: their geometry, and the callbacks that input and painting lead to.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <sstream>
 
 #include "fixture.h"
@@ -434,22 +435,77 @@ TEST(Desktop, AClickWithoutMotionLandsUnderThePointer) {
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
 }
 
-// A frame that the user has maximised comes back maximised when another program destroys it, also if the user had
-// minimised it since, and the desktop still knows the size that it had before, to which a double click on the title bar
-// restores it.
+// A second frame, "Switch", whose button hides the frame and shows it again.
+constexpr const char* kSwitch = R"(
+        aload frame put Toggler.frame
+        new Frame dup aload frame get Frame.wServer push "Switch" push 200 push 100
+        call Frame.<init>(WServer, String, int, int) astore switcher
+        new Window dup aload switcher push 0 call Color.of push 1 push 1 call Window.<init>(Frame, Color, int, int)
+        astore pane
+        aload pane push 0 push 0 push 150 push 60 call Component.place
+        new Toggler dup aload pane push "Toggle" call Button.<init>(Window, String)
+        push 10 push 10 push 80 push 30 call Component.place
+        aload switcher call Frame.show)";
+constexpr const char* kToggler = R"(
+        public class Toggler extends Button {
+            static Frame frame
+            static boolean hidden
+            public void selected(Component button, int position) {
+                get hidden ifne show
+                get frame call Frame.hide  push true put hidden  println "hidden"  return
+            show:
+                get frame call Frame.show  push false put hidden  println "shown"
+            }
+        })";
+
+// A frame that the user has maximised stays so, and the desktop keeps the size that it had before, to which a double
+// click on the title bar restores it: when another program destroys the frame, also if the user had minimised it or
+// minimised and restored it first, and when the program hides it and shows it again.
 TEST(Desktop, AMaximisedFrameComesBackMaximised) {
     const VirtualDesktop desktop;
     const ScratchDir scratch;
-    Child vm(vmCommand(comingBack("Roomy", 3), {.environment = desktop.environment(), .directory = scratch.path()}));
+    Child vm(vmCommand(comingBack("Roomy", 4, kSwitch, kToggler),
+                       {.environment = desktop.environment(), .directory = scratch.path()}));
+    const auto stateHas = [&](const std::string& frame, const std::string& word) {
+        return desktop.property(frame, "_NET_WM_STATE").find("_NET_WM_STATE_" + word) != std::string::npos;
+    };
     const auto maximised = [&](const std::string& frame) {
-        const std::string state = desktop.property(frame, "_NET_WM_STATE");
-        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != state.npos &&
-               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != state.npos;
+        return stateHas(frame, "MAXIMIZED_VERT") && stateHas(frame, "MAXIMIZED_HORZ");
     };
     const auto doubleClickTheTitle = [&](const std::string& frame) {
         const ScreenBox box = boxOnScreen(desktop, frame);
         desktop.user({"mousemove", std::to_string(box.x + box.width / 2), std::to_string(box.y - 8), "click",
                       "--repeat", "2", "--delay", "100", "1"});
+    };
+    const auto minimise = [&](const std::string& frame) { desktop.user({"windowminimize", "--sync", frame}); };
+    const auto destroy = [&](const std::string& frame) { desktop.user({"windowclose", frame}); };
+    const auto toggle = [&] {
+        desktop.user({"mousemove", "--window", desktop.activate("Switch"), "30", "25", "click", "1"});
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string& frame)> act;
+    } ways[] = {
+        {"destroyed", destroy},
+        {"minimised, destroyed",
+         [&](const std::string& frame) {
+             minimise(frame);
+             destroy(frame);
+         }},
+        {"minimised, restored, destroyed",
+         [&](const std::string& frame) {
+             minimise(frame);
+             desktop.user({"windowactivate", "--sync", frame});
+             EXPECT_TRUE(desktop.eventually([&] { return maximised(frame) && !stateHas(frame, "HIDDEN"); }));
+             destroy(frame);
+         }},
+        {"hidden, shown",
+         [&](const std::string& frame) {
+             toggle();
+             EXPECT_TRUE(vm.waitForOutput("hidden")) << vm.out() << vm.err();
+             EXPECT_TRUE(desktop.eventually([&] { return boxOnScreen(desktop, frame) == ScreenBox{}; }));
+             toggle();
+         }},
     };
 
     std::string frame = desktop.activate("Roomy");
@@ -457,21 +513,101 @@ TEST(Desktop, AMaximisedFrameComesBackMaximised) {
     doubleClickTheTitle(frame);
     ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) != normal; }));
     const ScreenBox large = boxOnScreen(desktop, frame);
-    for (const bool minimisedFirst : {false, true}) {
-        if (minimisedFirst) desktop.user({"windowminimize", "--sync", frame});
-        desktop.user({"windowclose", frame});
+    for (const auto& way : ways) {
+        way.act(frame);
         const std::string back = desktop.activate("Roomy");
-        ASSERT_NE(back, frame);
+        ASSERT_NE(back, frame) << way.what;
         frame = back;
         ASSERT_TRUE(desktop.eventually([&] { return maximised(frame) && boxOnScreen(desktop, frame) == large; }))
-            << desktop.property(frame, "_NET_WM_STATE") << '\n'
+            << way.what << ": " << desktop.property(frame, "_NET_WM_STATE") << '\n'
             << boxOnScreen(desktop, frame) << " for " << large;
     }
     doubleClickTheTitle(frame);
     EXPECT_TRUE(desktop.eventually([&] { return !maximised(frame) && boxOnScreen(desktop, frame) == normal; }))
         << desktop.property(frame, "_NET_WM_STATE") << '\n'
         << boxOnScreen(desktop, frame) << " for " << normal;
-    desktop.user({"windowclose", frame});
+    destroy(frame);
+
+    const Result result = vm.wait().plain();
+    EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;
+}
+
+// Two free scroll bars in `window`, "upper" and "lower", at (70, 0) and (70, 50), 30 by 50, each of which prints what
+// it is asked to do.
+constexpr const char* kTwoBars = R"(
+        aload window push "upper" push 0 call Named.bar  aload window push "lower" push 50 call Named.bar)";
+constexpr const char* kNamed = R"(
+        public class Named implements Scrollbarable {
+            String name
+            static void bar(Window window, String name, int top) {
+                new Scrollbar dup load window push 1 push false call Scrollbar.<init> astore bar
+                aload bar push 70 load top push 30 push 50 call Component.place
+                aload bar create Named dup load name put name put Scrollbar.scrollTarget
+            }
+            void say(String what) { load this get name print String print " " load what println String }
+            public void lineUp() { load this push "lineUp" call say }
+            public void lineDown() { load this push "lineDown" call say }
+            public void pageUp() { load this push "pageUp" call say }
+            public void pageDown() { load this push "pageDown" call say }
+            public void dragAbsolute(int position) {}
+        })";
+
+// The next line of the program's output that starts with one of `starts`, or what it said on standard error.
+std::string nextLine(Child& vm, const Strings& starts) {
+    while (const std::optional<std::string> line = vm.readLine()) {
+        const std::string plain = withoutCarriageReturns(*line);
+        if (std::ranges::any_of(starts, [&](const std::string& start) { return plain.starts_with(start); }))
+            return plain;
+    }
+    return vm.err();
+}
+
+// A frame that appears under a resting pointer finds it where it rests, though the desktop has moved the frame under it
+// since the pointer came in: at the first showing and when the frame comes back. Of two scroll bars one above the other
+// a wheel notch scrolls the one under the pointer, and a window that follows the pointer hears it enter and move there.
+TEST(Desktop, AFrameThatAppearsUnderARestingPointerFindsItThere) {
+    const VirtualDesktop desktop;
+    const ScratchDir scratch;
+    const std::string more = std::string("\n        aload window call Window.enablePointerMotionEvents") + kTwoBars;
+    const auto restAt = [&](int x, int y) { desktop.user({"mousemove", std::to_string(x), std::to_string(y)}); };
+    restAt(100, 101);
+    Child vm(vmCommand(comingBack("Resting", 3, more, kNamed),
+                       {.environment = desktop.environment(), .directory = scratch.path()}));
+    // Where the pointer is in the frame's window.
+    const auto pointerIn = [&](const std::string& frame) {
+        const ScreenBox box = boxOnScreen(desktop, frame);
+        const std::string location = desktop.user({"getmouselocation"});
+        int x = 0, y = 0;
+        std::sscanf(location.c_str(), "x:%d y:%d", &x, &y);
+        return std::pair{x - box.x - 10, y - box.y - 20};
+    };
+    // The pointer is near the top of the lower bar, where a point 20 pixels higher is in the upper one.
+    const auto wheelScrollsTheLowerBar = [&](const std::string& frame, const char* round) {
+        const auto [x, y] = pointerIn(frame);
+        ASSERT_TRUE(x >= 70 && x < 100 && y >= 50 && y < 70) << round << ": the pointer is at " << x << ',' << y;
+        desktop.user({"click", "5"});
+        EXPECT_EQ(nextLine(vm, {"upper ", "lower "}), "lower lineDown") << round;
+    };
+    const auto bringBack = [&](const std::string& frame, int quit) {
+        desktop.user({"windowclose", frame});
+        EXPECT_EQ(nextLine(vm, {"quit "}), "quit " + std::to_string(quit));
+        const std::string back = desktop.activate("Resting");
+        EXPECT_NE(back, frame);
+        return back;
+    };
+
+    const std::string first = desktop.activate("Resting");
+    ASSERT_NO_FATAL_FAILURE(wheelScrollsTheLowerBar(first, "first"));
+    const ScreenBox box = boxOnScreen(desktop, first);
+    restAt(box.x + 10 + 30, box.y + 20 + 60);
+    const std::string second = bringBack(first, 1);
+    const auto [x, y] = pointerIn(second);
+    const std::string point = std::to_string(x) + ' ' + std::to_string(y);
+    EXPECT_EQ(nextLine(vm, {"enter "}), "enter " + point);
+    EXPECT_EQ(nextLine(vm, {"move "}), "move " + point + " 0");
+    restAt(100, 101);
+    ASSERT_NO_FATAL_FAILURE(wheelScrollsTheLowerBar(bringBack(second, 2), "back"));
+    desktop.user({"windowclose", desktop.find("Resting")});
 
     const Result result = vm.wait().plain();
     EXPECT_TRUE(result.status == 0 && result.err.empty()) << result;

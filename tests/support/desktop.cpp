@@ -30,6 +30,8 @@ Strings environmentOf(Child& server, const ScratchDir& home) {
             "XDG_CACHE_HOME=" + home.path()};
 }
 
+constexpr int kSearches = 5;
+
 }  // namespace
 
 VirtualDesktop::VirtualDesktop()
@@ -46,10 +48,16 @@ VirtualDesktop::~VirtualDesktop() {
     server_.wait();
 }
 
+// A search gives up when a window that it has listed is destroyed before it looks at it, as the window manager's frames
+// are when it lets a window go.
 std::string VirtualDesktop::user(const Strings& arguments) const {
     Command command{{"xdotool"}, environment_};
     command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+    const auto vanished = [&](const Result& result) {
+        return arguments.front() == "search" && result.status != 0 && result.err.find("BadWindow") != std::string::npos;
+    };
     Result result = run(command);
+    for (int search = 1; search < kSearches && vanished(result); ++search) result = run(command);
     if (result.status != 0) throw std::runtime_error("xdotool " + arguments.front() + " failed: " + result.err);
     if (result.out.ends_with('\n')) result.out.pop_back();
     return result.out;

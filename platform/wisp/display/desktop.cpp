@@ -33,10 +33,17 @@ std::atomic<bool> refreshWanted{false};
 // The desktop's libraries take themselves apart when the process exits, and by then no thread may be inside them.
 std::atomic<bool> exiting{false};
 std::atomic<int> threadsInSdl{0};
+thread_local int inSdlHere = 0;  // on this thread, of `threadsInSdl`
 
 struct InSdl {
-    InSdl() { ++threadsInSdl; }
-    ~InSdl() { --threadsInSdl; }
+    InSdl() {
+        ++threadsInSdl;
+        ++inSdlHere;
+    }
+    ~InSdl() {
+        --threadsInSdl;
+        --inSdlHere;
+    }
 };
 
 void pushWakeUp() {
@@ -44,12 +51,15 @@ void pushWakeUp() {
     SDL_PushEvent(&event);
 }
 
-// The wait has a limit, since it may be those very libraries that are ending the process.
+// The thread that exits may be inside them itself, as the display thread is when Xlib ends the process for a lost
+// connection, and it waits only for the others. The wait has a limit all the same, since another thread may be stuck
+// in there.
 void leaveSdlAtExit() {
     exiting = true;
-    if (threadsInSdl > 0) pushWakeUp();
+    const auto othersInSdl = [] { return threadsInSdl > inSdlHere; };
+    if (othersInSdl()) pushWakeUp();
     const auto limit = Clock::now() + std::chrono::seconds(5);
-    while (threadsInSdl > 0 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (othersInSdl() && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 uint8_t buttonOf(uint8_t sdlButton) {
@@ -82,8 +92,12 @@ class Desktop {
         const auto gone = [&](Window window) {
             return std::ranges::find(scene.windows, window, &SceneWindow::window) == scene.windows.end();
         };
-        windows_.remove_if([&](const NativeWindow& native) { return gone(native.window()); });
-        std::erase_if(maximizedWhenDestroyed_, [&](const auto& frame) { return gone(frame.first); });
+        windows_.remove_if([&](const NativeWindow& native) {
+            if (!gone(native.window())) return false;
+            rememberIfMaximized(native);
+            return true;
+        });
+        std::erase_if(maximizedAway_, [](const MaximizedFrame& frame) { return !isWindow(frame.window); });
         for (const SceneWindow& wanted : scene.windows) {
             NativeWindow* native = find(wanted.window);
             if (!native) native = &show(wanted, scene);
@@ -100,17 +114,19 @@ class Desktop {
     // windows that it owns are still transient for that, and minimised with it if it was. They come back with the new
     // one, before it has its title, by which others find it.
     //
-    // A frame that was maximised is made where it was before, and maximised from there, so that the desktop can restore
-    // it.
+    // A frame that was maximised, unless the program has placed it since, is made where it was before, and maximised
+    // from there, so that the desktop can restore it.
     NativeWindow& show(const SceneWindow& wanted, const Scene& scene) {
-        const auto maximized = std::ranges::find(maximizedWhenDestroyed_, wanted.window, &MaximizedFrame::first);
-        SceneWindow made = wanted;
-        if (maximized != maximizedWhenDestroyed_.end()) made.box = maximized->second;
-        NativeWindow& native = windows_.emplace_back(made, find(wanted.owner));
-        if (maximized != maximizedWhenDestroyed_.end()) {
-            native.maximize();
-            maximizedWhenDestroyed_.erase(maximized);
+        const auto away = std::ranges::find(maximizedAway_, wanted.window, &MaximizedFrame::window);
+        std::optional<Box> before;
+        if (away != maximizedAway_.end()) {
+            if (away->placements == wanted.placements) before = away->before;
+            maximizedAway_.erase(away);
         }
+        SceneWindow made = wanted;
+        if (before) made.box = *before;
+        NativeWindow& native = windows_.emplace_back(made, find(wanted.owner));
+        if (before) native.maximize();
         for (const SceneWindow& other : scene.windows) {
             NativeWindow* owned = other.owner == wanted.window ? find(other.window) : nullptr;
             if (owned) owned->returnWith(native);
@@ -124,20 +140,23 @@ class Desktop {
             case SDL_MOUSEMOTION: movePointer(event.motion.windowID, {event.motion.x, event.motion.y}); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                movePointer(event.button.windowID, buttonPoint(event.button));
+                movePointer(event.button.windowID, {event.button.x, event.button.y});
                 feedButton(buttonOf(event.button.button), event.button.state == SDL_PRESSED, currentModifiers(),
                            event.button.clicks);
                 break;
             case SDL_MOUSEWHEEL:
-                if (event.wheel.y != 0)
-                    feedWheel(static_cast<int8_t>(std::clamp(event.wheel.y, -100, 100)), currentModifiers());
+                if (event.wheel.y == 0) break;
+                movePointer(event.wheel.windowID, {event.wheel.mouseX, event.wheel.mouseY});
+                feedWheel(static_cast<int8_t>(std::clamp(event.wheel.y, -100, 100)), currentModifiers());
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: feedKeyChange(event.key.keysym, event.key.state == SDL_PRESSED); break;
             case SDL_TEXTINPUT: feedTypedText(event.text.text); break;
             case SDL_SYSWMEVENT:
                 if (const uint64_t gone = destroyedWindowOf(*event.syswm.msg)) forget(gone);
-                if (const auto point = buttonPointOf(*event.syswm.msg)) buttonPoint_ = point;
+                if (const auto point = pointerPointOf(*event.syswm.msg)) pointerPoint_ = point;
+                if (NativeWindow* changed = findByDesktopId(stateChangedWindowOf(*event.syswm.msg)))
+                    changed->readState();
                 break;
             default: break;
         }
@@ -158,33 +177,32 @@ class Desktop {
             case SDL_WINDOWEVENT_FOCUS_LOST: feedActivation(window, false); break;
             case SDL_WINDOWEVENT_MINIMIZED: feedMinimize(window, true); break;
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED:
-                native->noteMaximized(event.event == SDL_WINDOWEVENT_MAXIMIZED);
-                feedMinimize(window, false);
-                break;
+            case SDL_WINDOWEVENT_RESTORED: feedMinimize(window, false); break;
             case SDL_WINDOWEVENT_LEAVE: leave(); break;
             default: break;
         }
     }
 
-    void movePointer(uint32_t windowId, Point point) {
-        if (const Window window = windowOf(windowId)) movePointerTo(desktopPoint(window, point), window);
-    }
-
-    // The desktop's message of a button comes just before SDL2's event of it.
-    Point buttonPoint(const SDL_MouseButtonEvent& event) {
-        const std::optional<ButtonPoint> told = std::exchange(buttonPoint_, std::nullopt);
-        const NativeWindow* native = findById(event.windowID);
-        if (told && native && told->window == native->desktopId()) return told->point;
-        return {event.x, event.y};
+    // The desktop's own event of the pointer comes just before SDL2's, and says where on the screen the pointer is,
+    // which meets the window where the desktop has it now. The manager hears of that place first.
+    void movePointer(uint32_t windowId, Point inWindow) {
+        const std::optional<PointerPoint> told = std::exchange(pointerPoint_, std::nullopt);
+        NativeWindow* native = findById(windowId);
+        if (!native) return;
+        native->reportUserPlacement();
+        const bool fromDesktop = told && told->window == native->desktopId();
+        movePointerTo(fromDesktop ? onDesktop(told->onScreen) : desktopPoint(native->window(), inWindow),
+                      native->window());
     }
 
     // The desktop says no more about the pointer until it comes back, so this is the last move that a window hears of.
     void leave() {
         Point point;
         SDL_GetGlobalMouseState(&point.x, &point.y);
-        movePointerTo({point.x, screenSize().height - 1 - point.y}, kDesktop);
+        movePointerTo(onDesktop(point), kDesktop);
     }
+
+    static Point onDesktop(Point onScreen) { return {onScreen.x, screenSize().height - 1 - onScreen.y}; }
 
     void movePointerTo(Point point, Window over) {
         if (point == pointer_ && over == pointerOver_) return;
@@ -208,14 +226,18 @@ class Desktop {
         if (found == windows_.end()) return;
         const Window window = found->window();
         const bool frame = found->isFrame();
-        if (const std::optional<Box> before = found->boxBeforeMaximized(); frame && before)
-            maximizedWhenDestroyed_.emplace_back(window, *before);
+        rememberIfMaximized(*found);
         windows_.erase(found);
         if (frame) {
             feedMinimize(window, false);
             feedClose(window);
         }
         refreshWanted = true;
+    }
+
+    void rememberIfMaximized(const NativeWindow& native) {
+        const std::optional<Box> before = native.boxBeforeMaximized();
+        if (native.isFrame() && before) maximizedAway_.push_back({native.window(), *before, native.placements()});
     }
 
     static SDL_Window* createAnchor() { return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN); }
@@ -230,22 +252,26 @@ class Desktop {
         return id == 0 || found == windows_.end() ? nullptr : &*found;
     }
 
-    Window windowOf(uint32_t id) {
-        const NativeWindow* native = findById(id);
-        return native ? native->window() : Window{};
+    NativeWindow* findByDesktopId(uint64_t id) {
+        const auto found = std::ranges::find(windows_, id, &NativeWindow::desktopId);
+        return id == 0 || found == windows_.end() ? nullptr : &*found;
     }
 
     // SDL2 can sleep until an event comes only while it has a window; without one it polls.
     SDL_Window* anchor_ = createAnchor();
     SDL_Cursor* textCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     std::list<NativeWindow> windows_;
-    // Frames that another program destroyed while they were maximised, each with its box from before.
-    using MaximizedFrame = std::pair<Window, Box>;
-    std::vector<MaximizedFrame> maximizedWhenDestroyed_;
+    // Frames that left the desktop while maximised, hidden by the program or destroyed by another, till they are back.
+    struct MaximizedFrame {
+        Window window;
+        Box before;           // the box to restore to
+        uint32_t placements;  // the program's, when the frame left
+    };
+    std::vector<MaximizedFrame> maximizedAway_;
     Clock::time_point nextRefresh_;
     Point pointer_;
     Window pointerOver_;
-    std::optional<ButtonPoint> buttonPoint_;
+    std::optional<PointerPoint> pointerPoint_;
     PointerShape shape_ = PointerShape::kArrow;
     uint32_t alarms_ = 0;
 };

@@ -102,6 +102,10 @@ void NativeWindow::returnWith(const NativeWindow& owner) {
     if (native_) unminimize(native_);
 }
 
+void NativeWindow::readState() {
+    if (const std::optional<bool> maximized = isMaximized(native_)) maximized_ = *maximized;
+}
+
 std::optional<Box> NativeWindow::boxBeforeMaximized() const {
     return maximized_ ? std::optional(normalBox_) : std::nullopt;
 }
@@ -144,6 +148,7 @@ void NativeWindow::reportUserPlacement() {
     const Box box = boxOnDesktop();
     if (sizeOf(box) == sizeOf(known_.box) && cornerOf(box) == cornerOf(known_.box)) return;
     known_.box = box;
+    readState();  // the desktop may tell of the new box before it tells of the state that led to it
     if (!maximized_) normalBox_ = box;
     reportPlacement(window(), known_.placements, box);
 }

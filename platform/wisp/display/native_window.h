@@ -24,10 +24,14 @@ class NativeWindow {
     // The owner has been made afresh, shown and not minimised, and this window is to be seen with it again.
     void returnWith(const NativeWindow& owner);
 
-    // The desktop has maximised the window, or restored it. Minimised, it stays maximised, for it comes back so.
-    void noteMaximized(bool maximized) { maximized_ = maximized; }
+    // Reads whether the desktop has the window maximised now, for its state has changed. SDL2's events of the change
+    // are no guide: restored from minimised, a maximised window is last said to be restored. Minimised, it stays
+    // maximised, for it comes back so.
+    void readState();
     // The box that the window had before the desktop maximised it, if it is maximised.
     std::optional<Box> boxBeforeMaximized() const;
+    // How often the program had placed the window when it last did what the program asked.
+    uint32_t placements() const { return known_.placements; }
     // Asks the desktop to maximise the window from the box where it is.
     void maximize();
 

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "display/host.h"
 
@@ -43,6 +45,24 @@ XWindow xWindowOf(SDL_Window* window) {
     return {info.info.x11.display, info.info.x11.window};
 }
 
+// The names of a window's state property and of the two states that make it maximised. The desktop has one connection,
+// so they are interned once.
+struct StateAtoms {
+    Atom state = None, maximizedVertically = None, maximizedHorizontally = None;
+};
+constexpr long kMostStates = 32;
+
+const StateAtoms& stateAtoms(Display* display) {
+    static const StateAtoms atoms = [display] {
+        const auto intern = xlibFunction<decltype(XInternAtom)>("XInternAtom");
+        if (!intern) return StateAtoms{};
+        return StateAtoms{intern(display, "_NET_WM_STATE", False),
+                          intern(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                          intern(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    }();
+    return atoms;
+}
+
 // Xlib calls this on whichever thread met the error, and it may make no request of the desktop.
 int reportError(Display* display, XErrorEvent* error) {
     char name[128] = "";
@@ -68,11 +88,43 @@ uint64_t destroyedWindowOf(const SDL_SysWMmsg& message) {
     return message.msg.x11.event.xdestroywindow.window;
 }
 
-std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg& message) {
+std::optional<PointerPoint> pointerPointOf(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return std::nullopt;
     const XEvent& event = message.msg.x11.event;
-    if (event.type != ButtonPress && event.type != ButtonRelease) return std::nullopt;
-    return ButtonPoint{event.xbutton.window, {event.xbutton.x, event.xbutton.y}};
+    switch (event.type) {
+        case ButtonPress:
+        case ButtonRelease: return PointerPoint{event.xbutton.window, {event.xbutton.x_root, event.xbutton.y_root}};
+        case MotionNotify: return PointerPoint{event.xmotion.window, {event.xmotion.x_root, event.xmotion.y_root}};
+        case EnterNotify: return PointerPoint{event.xcrossing.window, {event.xcrossing.x_root, event.xcrossing.y_root}};
+        default: return std::nullopt;
+    }
+}
+
+uint64_t stateChangedWindowOf(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != PropertyNotify) return 0;
+    const XPropertyEvent& event = message.msg.x11.event.xproperty;
+    return event.atom == stateAtoms(event.display).state ? event.window : 0;
+}
+
+std::optional<bool> isMaximized(SDL_Window* window) {
+    const auto read = xlibFunction<decltype(XGetWindowProperty)>("XGetWindowProperty");
+    const auto release = xlibFunction<decltype(XFree)>("XFree");
+    const XWindow x = xWindowOf(window);
+    if (!read || !release || !x.id) return std::nullopt;
+    const StateAtoms& atoms = stateAtoms(x.display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (read(x.display, x.id, atoms.state, 0, kMostStates, False, XA_ATOM, &type, &format, &count, &left, &data) !=
+        Success)
+        return std::nullopt;
+    // Xlib hands over 32-bit items as longs.
+    const std::span states(reinterpret_cast<const Atom*>(data), type == XA_ATOM && format == 32 ? count : 0);
+    const bool maximized = std::ranges::find(states, atoms.maximizedVertically) != states.end() &&
+                           std::ranges::find(states, atoms.maximizedHorizontally) != states.end();
+    if (data) release(data);
+    return maximized;
 }
 
 void destroyWithoutWaiting(SDL_Window* window) {
@@ -126,7 +178,9 @@ void ringBell(SDL_Window* anyWindow) {
 void surviveDesktopErrors() {}
 uint64_t desktopIdOf(SDL_Window*) { return 0; }
 uint64_t destroyedWindowOf(const SDL_SysWMmsg&) { return 0; }
-std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg&) { return std::nullopt; }
+std::optional<PointerPoint> pointerPointOf(const SDL_SysWMmsg&) { return std::nullopt; }
+uint64_t stateChangedWindowOf(const SDL_SysWMmsg&) { return 0; }
+std::optional<bool> isMaximized(SDL_Window*) { return std::nullopt; }
 void destroyWithoutWaiting(SDL_Window* window) { SDL_DestroyWindow(window); }
 void writeLegacyName(SDL_Window*, std::string_view) {}
 void markAsDialog(SDL_Window*) {}

@@ -21,14 +21,23 @@ uint64_t desktopIdOf(SDL_Window* window);
 // The desktop id of a window whose end this message tells of; 0 for any other message.
 uint64_t destroyedWindowOf(const SDL_SysWMmsg& message);
 
-// SDL2 reports a button where the pointer last moved in the window. That is stale once the window has moved under a
-// resting pointer, as a new window does when the desktop puts it into its border, so a press or release takes its
-// point from the desktop's own event, which this message may be.
-struct ButtonPoint {
+// SDL2 reports the pointer where it last saw it in an enter or motion event of the window, counted from the window as
+// it was then. That is stale once the window has moved under a resting pointer, as a new window does when the desktop
+// puts it into its border, so each pointer event takes its point from the desktop's own event of it, which this message
+// may be: where the pointer is on the screen.
+struct PointerPoint {
     uint64_t window;  // the desktop id
-    Point point;      // from the top-left corner of that window
+    Point onScreen;   // from the top-left corner of the screen
 };
-std::optional<ButtonPoint> buttonPointOf(const SDL_SysWMmsg& message);
+std::optional<PointerPoint> pointerPointOf(const SDL_SysWMmsg& message);
+
+// The desktop id of a window whose state, such as maximised or minimised, this message tells a change of; 0 for any
+// other message.
+uint64_t stateChangedWindowOf(const SDL_SysWMmsg& message);
+
+// Whether the desktop says now that the window is maximised, minimised or not; nothing if it cannot say, as of a window
+// that is gone.
+std::optional<bool> isMaximized(SDL_Window* window);
 
 // SDL2 hides a window that it thinks shown before it destroys it, and waits until the desktop reports it unmapped. If
 // another program has destroyed the window, that report came before or never comes, so this supplies it.

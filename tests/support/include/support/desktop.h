@@ -16,7 +16,8 @@ class VirtualDesktop {
     // Puts a program on this desktop.
     const Strings& environment() const { return environment_; }
 
-    // Runs xdotool with these arguments, and returns its output without the last line end.
+    // Runs xdotool with these arguments, and returns its output without the last line end. A search that a window cut
+    // short by vanishing under it runs again.
     std::string user(const Strings& arguments) const;
 
     // Waits until a window with this title shows, and returns its id for `user`. The title is a pattern.
